@@ -1,0 +1,66 @@
+#include "platform/base/Settings.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace kq {
+namespace {
+
+std::string env(const char* name, std::string fallback = {}) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::move(fallback);
+}
+
+std::vector<std::string> splitPath(const std::string& text) {
+  std::vector<std::string> parts;
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    auto colon = rest.find(':');
+    auto part = rest.substr(0, colon);
+    if (!part.empty()) parts.emplace_back(part);
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return parts;
+}
+
+std::string defaultRegistryFile() {
+  std::string config = env("XDG_CONFIG_HOME");
+  if (config.empty()) {
+    std::string home = env("HOME");
+    if (home.empty()) return "/etc/kqr/registry.ini";
+    config = home + "/.config";
+  }
+  return config + "/kqr/registry.ini";
+}
+
+} // namespace
+
+PlatformSettings PlatformSettings::fromEnvironment() {
+  PlatformSettings s;
+  std::string acp = env("KQR_ACP");
+  if (acp == "936" || acp == "950" || acp == "1252" || acp == "437")
+    s.ansiCodePage = static_cast<unsigned>(std::stoul(acp));
+  s.registryFile = env("KQR_REGISTRY", defaultRegistryFile());
+  s.tempRoot = env("KQR_TEMP_ROOT");
+  s.libraryPath = splitPath(env("KQR_LIBRARY_PATH"));
+  s.userName = env("KQR_USER");
+  s.computerName = env("KQR_COMPUTER");
+  s.serverDataDir = env("KQR_SERVER_DATA");
+  return s;
+}
+
+PlatformSettings& platformSettings() {
+  static PlatformSettings settings = PlatformSettings::fromEnvironment();
+  return settings;
+}
+
+ScopedSettings::ScopedSettings() : saved_(platformSettings()) {}
+
+ScopedSettings::ScopedSettings(PlatformSettings replacement) : saved_(platformSettings()) {
+  platformSettings() = std::move(replacement);
+}
+
+ScopedSettings::~ScopedSettings() { platformSettings() = std::move(saved_); }
+
+} // namespace kq
