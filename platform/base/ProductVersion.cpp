@@ -4,6 +4,6 @@
 #error KQ_PRODUCT_VERSION must be defined by the plug-in build
 #endif
 extern "C" {
-__attribute__((section(".kq_version"), used, visibility("hidden")))
+__attribute__((section(".kq_version"), used))
 const char kqProductVersion[] = "KQ-PRODUCT-VERSION=" KQ_PRODUCT_VERSION;
 }
