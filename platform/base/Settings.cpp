@@ -34,6 +34,12 @@ std::string defaultRegistryFile() {
   return config + "/kqr/registry.ini";
 }
 
+// Beside the registry file.
+std::string defaultComRegistryFile() {
+  std::string path = defaultRegistryFile();
+  return path.replace(path.rfind('/') + 1, std::string::npos, "com-registry.ini");
+}
+
 } // namespace
 
 PlatformSettings PlatformSettings::fromEnvironment() {
@@ -47,6 +53,9 @@ PlatformSettings PlatformSettings::fromEnvironment() {
   s.userName = env("KQR_USER");
   s.computerName = env("KQR_COMPUTER");
   s.serverDataDir = env("KQR_SERVER_DATA");
+  s.comRegistryFile = env("KQR_COM_REGISTRY", defaultComRegistryFile());
+  s.localeDateSeparator = env("KQR_DATE_SEPARATOR", "/");
+  if (s.localeDateSeparator.empty()) s.localeDateSeparator = "/";
   return s;
 }
 

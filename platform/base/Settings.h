@@ -27,9 +27,12 @@ struct KQ_API PlatformSettings {
   std::vector<std::string> libraryPath; // KQR_LIBRARY_PATH, ':'-separated
   std::string userName;                 // KQR_USER, else the login name
   std::string computerName;             // KQR_COMPUTER, else the host name
+  std::string osVersion;                // "major.minor.build"; "" = the running kernel's
   std::vector<std::string> commandLine; // argv as the platform's ParamStr sees it
   std::string serverDataDir;            // KQR_SERVER_DATA: in-process server's store
+  std::string comRegistryFile;          // KQR_COM_REGISTRY: ProgID -> library and factory
   std::function<double()> clock;        // empty = the system clock (TDateTime)
+  std::string localeDateSeparator = "/"; // KQR_DATE_SEPARATOR: the user locale's date separator
   Opener opener;                        // empty = spawn the desktop opener
 
   // The settings as the environment gives them.

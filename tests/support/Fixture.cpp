@@ -29,11 +29,14 @@ PlatformFixture::PlatformFixture() : root_(makeUniqueRoot()) {
   PlatformSettings& s = settings();
   s.ansiCodePage = 936;
   s.registryFile = registryFile().string();
+  s.comRegistryFile = (root_ / "com-registry.ini").string();
   s.tempRoot = tempRoot().string();
   s.executableDir = exeDir().string();
   s.currentDir = root_.string();
   s.userName = "tester";
   s.computerName = "KQRTESTPC";
+  s.osVersion = "6.1.0";
+  s.libraryPath.clear();
   s.commandLine = {(exeDir() / "kqtest").string()};
   s.serverDataDir = (root_ / "serverdata").string();
   s.clock = {};
@@ -54,6 +57,24 @@ void PlatformFixture::setClock(double now) {
 
 void PlatformFixture::writeRegistry(const std::string& content) const {
   writeFile("registry.ini", content);
+}
+
+fs::path PlatformFixture::privateTempDir() const {
+  return tempRoot() / ("kqr-" + std::to_string(geteuid()));
+}
+
+void PlatformFixture::writeCorvaneRegistry() const {
+  writeCorvaneRegistry(clientDir().string(), serverDir().string());
+}
+
+void PlatformFixture::writeCorvaneRegistry(const std::string& clientPath,
+                                           const std::string& serverPath,
+                                           const std::string& profileType) const {
+  std::string content = "[HKEY_LOCAL_MACHINE\\Software\\KQR\\Corvane]\r\n"
+                        "ClientPath=" + clientPath + "\r\n"
+                        "ServerPath=" + serverPath + "\r\n";
+  if (!profileType.empty()) content += "ProfileType=" + profileType + "\r\n";
+  writeRegistry(content);
 }
 
 fs::path PlatformFixture::writeFile(const fs::path& relative, const std::string& bytes) const {

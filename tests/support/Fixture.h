@@ -24,6 +24,8 @@ public:
   std::filesystem::path clientDir() const { return root_ / "client"; }
   std::filesystem::path serverDir() const { return root_ / "server"; }
   std::filesystem::path registryFile() const { return root_ / "registry.ini"; }
+  // The private temporary folder GetTempPath makes under tempRoot().
+  std::filesystem::path privateTempDir() const;
 
   PlatformSettings& settings() { return *scoped_; }
   void setCodePage(unsigned acp) { settings().ansiCodePage = acp; }
@@ -31,6 +33,12 @@ public:
   void setClock(double now);
   // Writes the registry file: each entry "[KEY]\nname=value..." as given.
   void writeRegistry(const std::string& content) const;
+  // Writes the platform's key [HKEY_LOCAL_MACHINE\Software\KQR\Corvane]
+  // with ClientPath, ServerPath and, when not empty, ProfileType; the
+  // no-argument form points at clientDir() and serverDir().
+  void writeCorvaneRegistry() const;
+  void writeCorvaneRegistry(const std::string& clientPath, const std::string& serverPath,
+                            const std::string& profileType = {}) const;
   // Writes a file under the root (folders created), bytes as given.
   std::filesystem::path writeFile(const std::filesystem::path& relative,
                                   const std::string& bytes) const;
