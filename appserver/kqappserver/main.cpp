@@ -1,0 +1,188 @@
+// kqappserver: MortekS.dmMortek over TCP, one session per connection on its
+// own thread. See docs/appserver.md.
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "appserver/kqappserver/Session.h"
+#include "appserver/server/DmMortek.h"
+#include "appserver/wire/Socket.h"
+#include "appserver/wire/Token.h"
+#include "platform/base/Settings.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t listenerFd = -1;
+
+extern "C" void OnStopSignal(int) {
+  stopRequested = 1;
+  // shutdown is async-signal-safe; it wakes the accept loop.
+  if (listenerFd >= 0) ::shutdown(listenerFd, SHUT_RDWR);
+}
+
+struct Options {
+  std::string listen = "127.0.0.1:0";
+  std::string data;
+  std::string tokenFile;
+  bool allowRemote = false;
+  int idleTimeoutMs = 0;
+  int frameTimeoutMs = 30000;
+};
+
+[[noreturn]] void Usage(const char* why) {
+  std::fprintf(stderr,
+               "kqappserver: %s\n"
+               "usage: kqappserver [--listen ADDR:PORT] --data DIR [--token FILE] [--allow-remote]\n"
+               "                   [--idle-timeout MS] [--frame-timeout MS]\n",
+               why);
+  std::exit(2);
+}
+
+int Milliseconds(const char* text) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (!end || *end || v < 0 || v > 86400000) Usage("a timeout is a number of milliseconds");
+  return static_cast<int>(v);
+}
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> const char* {
+      if (i + 1 >= argc) Usage(("missing value after " + a).c_str());
+      return argv[++i];
+    };
+    if (a == "--listen") o.listen = value();
+    else if (a == "--data") o.data = value();
+    else if (a == "--token") o.tokenFile = value();
+    else if (a == "--allow-remote") o.allowRemote = true;
+    else if (a == "--idle-timeout") o.idleTimeoutMs = Milliseconds(value());
+    else if (a == "--frame-timeout") o.frameTimeoutMs = Milliseconds(value());
+    else Usage(("unknown option " + a).c_str());
+  }
+  if (o.data.empty()) Usage("--data DIR is required");
+  return o;
+}
+
+// A session's thread closes its own socket when it ends; the main thread
+// only wakes it (shutdown) on stop, under the same lock, so it never
+// touches a descriptor number that was closed and reused.
+struct LiveSession {
+  std::mutex mutex;
+  kq::wire::Socket socket;
+  bool done = false;
+  std::thread thread;
+
+  void Finish() {
+    std::lock_guard lock(mutex);
+    socket.Close();
+    done = true;
+  }
+  void Wake() {
+    std::lock_guard lock(mutex);
+    if (!done) socket.Shutdown();
+  }
+  bool Done() {
+    std::lock_guard lock(mutex);
+    return done;
+  }
+};
+
+void Reap(std::list<std::unique_ptr<LiveSession>>& sessions) {
+  for (auto it = sessions.begin(); it != sessions.end();) {
+    if ((*it)->Done()) {
+      (*it)->thread.join();
+      it = sessions.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  Options options = Parse(argc, argv);
+  kq::wire::Endpoint where;
+  if (!kq::wire::ParseEndpoint(options.listen, where)) Usage("--listen takes ADDR:PORT");
+  if (!options.allowRemote && !kq::wire::IsLoopback(where.host))
+    Usage("a non-loopback address needs --allow-remote");
+
+  kq::appserver::SessionConfig config;
+  config.idleTimeoutMs = options.idleTimeoutMs == 0 ? -1 : options.idleTimeoutMs;
+  config.frameTimeoutMs = options.frameTimeoutMs;
+  try {
+    if (!options.tokenFile.empty()) config.tokens = kq::wire::ReadTokenFile(options.tokenFile);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kqappserver: %s\n", e.what());
+    return 1;
+  }
+
+  struct sigaction stop {};
+  stop.sa_handler = OnStopSignal;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGINT, &stop, nullptr);
+  sigaction(SIGTERM, &stop, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  // Set before any session thread reads it.
+  kq::platformSettings().serverDataDir = options.data;
+  KqMortekInit();
+
+  kq::wire::Socket listener;
+  std::uint16_t port = 0;
+  try {
+    listener = kq::wire::Listen(where, port);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kqappserver: %s\n", e.what());
+    return 1;
+  }
+  listenerFd = listener.Fd();
+  bool v6 = where.host.find(':') != std::string::npos;
+  std::printf("listening %s%s%s:%u\n", v6 ? "[" : "", where.host.c_str(), v6 ? "]" : "", port);
+  std::fflush(stdout);
+
+  std::list<std::unique_ptr<LiveSession>> sessions;
+  int failures = 0;
+  while (!stopRequested) {
+    // Wakes now and then to join the threads of finished sessions.
+    bool timedOut = false;
+    kq::wire::Socket accepted = kq::wire::Accept(listener, 1000, &timedOut);
+    Reap(sessions);
+    if (!accepted.IsOpen()) {
+      if (timedOut || stopRequested) continue;
+      // Out of descriptors or the like: wait a little instead of spinning.
+      if (++failures > 3) ::poll(nullptr, 0, 100);
+      continue;
+    }
+    failures = 0;
+    auto session = std::make_unique<LiveSession>();
+    session->socket = std::move(accepted);
+    LiveSession* s = session.get();
+    s->thread = std::thread([s, &config] {
+      kq::appserver::RunSession(s->socket, config);
+      s->Finish();
+    });
+    sessions.push_back(std::move(session));
+  }
+
+  listenerFd = -1;
+  for (auto& s : sessions) s->Wake();
+  for (auto& s : sessions) s->thread.join();
+  sessions.clear();
+  KqMortekFini();
+  return 0;
+}
