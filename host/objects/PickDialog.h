@@ -1,0 +1,40 @@
+#pragma once
+// The seam for the interactive pick dialogs of the lookup window, the date
+// picker, the phrase list and the code tree. The host installs one
+// (HostContext::dialog) when it can show windows; without one nothing can
+// be picked and every pick answers as cancelled. Batch runs never reach it:
+// the host script answers instead.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/objects/HostApi.h"
+#include "platform/base/Variant.h"
+
+namespace kq::host {
+
+struct KQHOST_API PickList {
+  std::string member;                  // "F2GetData", "GetPhrase", "ShowTree"
+  std::string code;                    // the list asked for (table code); "" for phrases
+  std::string kind;                    // its query number
+  std::vector<std::string> columns;    // column names, in row order
+  std::vector<std::vector<Variant>> rows;
+  bool multiple = false;               // several rows may be chosen
+  std::string text;                    // the caller's current text (database code page)
+};
+
+class KQHOST_API PickDialog {
+public:
+  virtual ~PickDialog();
+  // The chosen rows (0-based, in the list's order); none when cancelled.
+  virtual std::vector<int> PickRows(const PickList& list) = 0;
+  // The chosen day as "YYYYMMDD"; "" when cancelled. `start` is "YYYYMMDD".
+  virtual std::string PickDate(std::string_view start, bool yearsFrom1911) = 0;
+
+protected:
+  PickDialog() = default;
+  PickDialog(const PickDialog&) = default;
+  PickDialog& operator=(const PickDialog&) = default;
+};
+
+} // namespace kq::host

@@ -1,0 +1,142 @@
+// The counter's "SimpleSQL": the statements the plug-ins send, answered
+// as rows in column-list order; anything but one read-only statement is
+// refused before it runs, and values are bound, never spliced.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/base/CodePage.h"
+#include "platform/base/Exceptions.h"
+#include "tests/host/HostFixture.h"
+
+namespace kq::test {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+Variant Params(const char* statement, const char* columns) {
+  return VarArrayOf({Variant(statement), Variant(columns)});
+}
+Variant Params(const char* statement, const char* columns, const Variant& values, const char* flag = "N") {
+  return VarArrayOf({Variant(statement), Variant(columns), values, Variant(flag)});
+}
+
+class SimpleSqlTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    host.CreateDatabase("DEMO01", "INSERT INTO $$ACTMA (MA001, MA002, MA023) VALUES ('9999', 'O''Brien', '3');");
+  }
+  std::string File() const { return host.context->config.dataDir + "/DEMO01.sqlite"; }
+  HostFixture host;
+};
+
+TEST_F(SimpleSqlTest, AnswersThePlugInsStatements) {
+  struct Case {
+    const char* what;
+    Variant params;
+    Rows expected;
+  };
+  const std::vector<Case> cases = {
+      {"current period and fiscal-year start",
+       Params("SELECT MH003,MH004,MG002 FROM $$ACTMG AS ACTMG INNER JOIN $$ACTMH AS ACTMH ON MG001=MH001 "
+              "INNER JOIN $$CMSMA AS CMSMA ON MA019=MH001 AND MA015=MH002 ",
+              "MH003,MH004,MG002"),
+       {{"20240501", "20240531", "20240401"}}},
+      {"first accounting period, four elements",
+       Params(" Select MC023 from $$ACTMC ACTMC ", "MC023", Variant(""), "N"), {{"202304"}}},
+      {"deepest level of kind 1", Params("SELECT MAX(MF006) MF006 FROM $$ACTMF WHERE MF015 = '1'", "MF006"), {{"3"}}},
+      {"deepest level of kind 2", Params("SELECT MAX(MF006) MF006 FROM $$ACTMF WHERE MF015 = '2'", "MF006"), {{"2"}}},
+      {"portal switch", Params("SELECT MA003 FROM KQRINTMA WHERE MA001='StartupPortal' ", "MA003"), {{"N"}}},
+      {"fiscal-year start of the end date's period, the date bound",
+       Params("SELECT MG002 FROM $$ACTMH AS ACTMH INNER JOIN $$ACTMG AS ACTMG ON MH001=MG001 "
+              "WHERE MH003<=?1 AND MH004>=?1",
+              "MG002", VarArrayOf({Variant("20240315")})),
+       {{"20230401"}}},
+      {"columns in the list's order, qualified names found",
+       Params("SELECT A.MA001, A.MA023 FROM $$ACTMA A WHERE MA011 = ?1 AND MA023 = ?2 ORDER BY 1", "MA023,A.MA001",
+              VarArrayOf({Variant("Y"), Variant("2")})),
+       {{"2", "100201"}, {"2", "100202"}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RowTexts(host.SimpleSql(c.params)), c.expected) << c.what;
+
+  Variant level = host.SimpleSql(Params("SELECT MAX(MF006) MF006 FROM $$ACTMF WHERE MF015 = '1'", "MF006"));
+  EXPECT_EQ(level.GetElement({0}).GetElement({0}).Type(), varInteger);
+}
+
+TEST_F(SimpleSqlTest, NoRowsAndAnAggregateOverNothingAnswerEmpty) {
+  EXPECT_TRUE(host.SimpleSql(Params("SELECT MF001 FROM $$CMSMF WHERE MF001 = 'EUR'", "MF001")).IsEmpty());
+  EXPECT_TRUE(host.SimpleSql(Params("SELECT MAX(MF006) MF006 FROM $$ACTMF WHERE MF015 = '9'", "MF006")).IsEmpty());
+}
+
+TEST_F(SimpleSqlTest, TheCounterNameIsCaseBlindAndOtherCountersAnswerEmpty) {
+  Variant p = Params("SELECT MC023 FROM $$ACTMC", "MC023");
+  Variant where = VarArrayOf({Variant("DEMO01"), Variant("DEMO01")});
+  for (const char* name : {"SIMPLESQL", "SimpleSQL", "simplesql"}) {
+    Variant params = p;
+    EXPECT_EQ(RowTexts(CallMethod(host.Counter(), "GetCounter", Variant(name), ByRef(params), where)),
+              (Rows{{"202304"}}))
+        << name;
+  }
+  Variant params = p;
+  EXPECT_TRUE(CallMethod(host.Counter(), "GetCounter", Variant("JOBNO"), ByRef(params), where).IsEmpty());
+}
+
+TEST_F(SimpleSqlTest, RefusesAnythingButOneReadOnlyStatement) {
+  const char* refused[] = {
+      "DELETE FROM $$ACTMA",
+      "SELECT MA001 FROM $$ACTMA; DELETE FROM $$ACTMA",
+      "SELECT 1; SELECT 2",
+      "INSERT INTO $$ACTMA (MA001, MA002, MA023) VALUES ('X', 'X', '1')",
+      "UPDATE $$ACTMA SET MA002 = 'X'",
+      "DROP TABLE $$ACTMA",
+      "CREATE TABLE T (X)",
+      "WITH A AS (SELECT 1) DELETE FROM $$ACTMA",
+      "ATTACH DATABASE 'other.sqlite' AS OTHER",
+      "PRAGMA journal_mode=DELETE",
+      "BEGIN IMMEDIATE",
+      "",
+  };
+  for (const char* statement : refused) {
+    EXPECT_THROW(host.SimpleSql(Params(statement, "MA001")), EOleError) << statement;
+    EXPECT_EQ(CountRows(File(), "ACTMA"), 11) << statement;
+  }
+  EXPECT_FALSE(std::filesystem::exists(host.context->config.dataDir + "/other.sqlite"));
+  EXPECT_FALSE(std::filesystem::exists(host.platform.root() / "other.sqlite"));
+  // What follows the one statement may be blanks, a ";" and comments.
+  EXPECT_EQ(RowTexts(host.SimpleSql(Params("SELECT MC023 FROM $$ACTMC; -- the ledger\n", "MC023"))),
+            (Rows{{"202304"}}));
+}
+
+TEST_F(SimpleSqlTest, ValuesAreBoundNotExecuted) {
+  const char* statement = "SELECT MA001 FROM $$ACTMA WHERE MA002 = ?1";
+  for (const char* inert : {"x' OR '1'='1", "x'; DELETE FROM ACTMA; --"}) {
+    EXPECT_TRUE(host.SimpleSql(Params(statement, "MA001", VarArrayOf({Variant(inert)}))).IsEmpty()) << inert;
+    EXPECT_EQ(CountRows(File(), "ACTMA"), 11);
+  }
+  EXPECT_EQ(RowTexts(host.SimpleSql(Params(statement, "MA001", VarArrayOf({Variant("O'Brien")})))),
+            (Rows{{"9999"}}));
+  // A single value may stand without an array.
+  EXPECT_EQ(RowTexts(host.SimpleSql(Params(statement, "MA001", Variant("O'Brien")))), (Rows{{"9999"}}));
+}
+
+TEST_F(SimpleSqlTest, RefusesMisfitValuesColumnsAndDatabases) {
+  const char* oneValue = "SELECT MA001 FROM $$ACTMA WHERE MA002 = ?1";
+  EXPECT_THROW(host.SimpleSql(Params(oneValue, "MA001")), EOleError);
+  EXPECT_THROW(host.SimpleSql(Params(oneValue, "MA001", VarArrayOf({Variant("a"), Variant("b")}))), EOleError);
+  EXPECT_THROW(host.SimpleSql(Params("SELECT MA001 FROM $$ACTMA", "MA999")), EOleError);
+  EXPECT_THROW(host.SimpleSql(VarArrayOf({Variant("SELECT MA001 FROM $$ACTMA")})), EOleError);
+  for (const char* database : {"../DEMO01", "DEMO01.sqlite", "", "NOSUCH"})
+    EXPECT_THROW(host.SimpleSql(Params("SELECT MC023 FROM $$ACTMC", "MC023"), database), EOleError) << database;
+}
+
+TEST(SimpleSqlPrefix, DollarsBecomeTheConfiguredPrefix) {
+  HostFixture host;
+  host.context->config.tablePrefix = "C1_";
+  host.CreateDatabase();
+  EXPECT_EQ(RowTexts(host.SimpleSql(Params("SELECT MC023 FROM $$ACTMC", "MC023"))), (Rows{{"202304"}}));
+  EXPECT_EQ(CountRows(host.context->config.dataDir + "/DEMO01.sqlite", "C1_ACTMC"), 1);
+  EXPECT_THROW(host.SimpleSql(Params("SELECT MC023 FROM ACTMC", "MC023")), EOleError);
+}
+
+} // namespace
+} // namespace kq::test
