@@ -1,0 +1,59 @@
+#pragma once
+// The modal driver of a batch run: every modal form, dialog and popup menu
+// gets the next answer of the answers file, or the default one, and each is
+// logged. Never a wait.
+//
+// Answers file, one answer a line, in order; "#" starts a comment line:
+//   OK | Cancel | Yes | No | Abort | Retry | Ignore | All | NoToAll | YesToAll
+//                      the next modal form: its button with that modal
+//                      result is clicked (without one the form's modal
+//                      result is set); names match without regard to case
+//   3                  the same with a modal result number
+//   click NAME         the next modal form: the component NAME is clicked
+//   popup ITEM         the next popup menu: the item with that caption or
+//                      name ("Sub|Item" reaches a sub-menu)
+//   popup -            the next popup menu is dismissed
+// Modal answers and popup answers are two queues. Without an answer a
+// modal form gets Cancel when it has a Cancel button, else No, else OK,
+// else its modal result is set to Cancel; a popup menu is dismissed.
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "platform/vcl/UserDriver.h"
+
+namespace kqhost {
+
+class BatchModalDriver : public kq::TModalDriver {
+public:
+  // Installs itself for its lifetime; the log gets one line per answer.
+  explicit BatchModalDriver(std::FILE* log);
+  ~BatchModalDriver() override;
+  BatchModalDriver(const BatchModalDriver&) = delete;
+  BatchModalDriver& operator=(const BatchModalDriver&) = delete;
+
+  // Raises kq::Exception naming the first line it cannot read.
+  void LoadAnswers(std::string_view text);
+
+  bool ActModal(kq::TCustomForm* Form) override;
+  bool ActPopup(kq::TPopupMenu* Menu, int X, int Y) override;
+
+private:
+  struct ModalAnswer {
+    kq::TModalResult result = kq::mrNone;
+    std::string click;  // set: the component to click
+  };
+
+  std::FILE* log_;
+  std::deque<ModalAnswer> modal_;
+  std::deque<std::string> popup_;  // "" dismisses
+  // Acts on the forms; installed first, so this driver is in force above it.
+  kq::TScriptedModalDriver inner_;
+  kq::TScopedModalDriver scope_;
+};
+
+// "OK", "Cancel", ... or the number; "" for mrNone.
+std::string ModalResultName(kq::TModalResult result);
+
+} // namespace kqhost
