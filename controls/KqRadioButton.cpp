@@ -56,6 +56,7 @@ void TKqRadioButton::SetChecked(bool v) {
   checked_ = v;
   SetTabStop(v);
   if (HandleAllocated()) Perform(BM_SETCHECK, v ? BST_CHECKED : BST_UNCHECKED);
+  Invalidate();
   if (!v) return;
   if (TWinControl* p = Parent()) {
     for (int i = 0; i < p->ControlCount(); ++i) {

@@ -35,6 +35,9 @@
 #ifdef KQHOST_HAVE_HOSTOBJ
 #include "host/objects/HostObjects.h"
 #endif
+#ifdef KQHOST_HAVE_QT_VIEW
+#include "platform/qt/ViewInstaller.h"
+#endif
 
 namespace kqhost {
 namespace {
@@ -69,7 +72,8 @@ const char* const kUsageText =
     "  --config FILE        host configuration (default: kqhost.ini beside kqhost)\n"
     "  --host-script FILE   what the host's lookups answer in a batch run\n"
     "                       (default: the configuration's Script)\n"
-    "  --timeout SECONDS    end a run that hangs (default 300, 0: never)\n"
+    "  --timeout SECONDS    end a run that hangs (default: 300 with --batch,\n"
+    "                       else never; 0: never)\n"
     "prints \"event 0x...\" per event, then FResultCode= and FResultValue=\n"
     "exit: 0 done, 1 command line, 2 not loaded, 3 the start failed, 4 the form\n"
     "was left open (closed), 5 raised while running, 124 the watchdog\n";
@@ -85,7 +89,7 @@ struct Options {
   std::optional<std::string> extra;
   std::string configFile;
   std::string hostScript;
-  double timeout = 300;
+  std::optional<double> timeout;  // unset: 300 s in a batch run, else none
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -125,7 +129,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     } else if (a == "--timeout" && value(v)) {
       char* end = nullptr;
       o.timeout = std::strtod(v.c_str(), &end);
-      if (end == v.c_str() || *end || o.timeout < 0) return false;
+      if (end == v.c_str() || *end || *o.timeout < 0) return false;
     } else if (!a.empty() && a[0] != '-' && o.plugin.empty()) {
       o.plugin = a;
     } else {
@@ -275,7 +279,8 @@ int RunUntilFreed(kqr::TDLLBaseController& c) {
 }
 
 int Run(const Options& o) {
-  StartWatchdog(o.timeout);
+  // A person at a window takes their time; only an unattended run is ended.
+  StartWatchdog(o.timeout.value_or(o.batch ? 300.0 : 0.0));
 
   BatchModalDriver driver(stdout);
   if (!o.answersFile.empty()) {
@@ -292,7 +297,14 @@ int Run(const Options& o) {
       return kUsage;
     }
   }
+#ifdef KQHOST_HAVE_QT_VIEW
+  // Unless headless, forms show as windows (Qt's offscreen platform when
+  // there is no display); the view's modal driver stands over the batch one.
+  std::optional<kq::qt::ViewInstaller> view;
+  if (!o.batch) view.emplace();
+#else
   if (!o.batch) Fail("the window view is not available; running as --batch");
+#endif
 
   kq::Variant start = kq::VarArrayCreate({0, 4});
   kq::Variant hostApp;
@@ -377,6 +389,17 @@ int Run(const Options& o) {
                                        : controller->PostHostData(5, 0, runParams);
       if (answer == -1) Fail(std::string(o.viaApply ? "ApplyParams" : "PostHostData") + " answered -1");
     }
+#ifdef KQHOST_HAVE_QT_VIEW
+    // The window: shown modally, as the client shows a plug-in's form.
+    if (view) {
+      if (auto* form = dynamic_cast<kq::TCustomForm*>(kq::FindControl(controller->GetFormHandle()))) {
+        if (form->Visible())
+          view->RunWhileShowing(form);
+        else
+          form->ShowModal();
+      }
+    }
+#endif
     rc = RunUntilFreed(*controller);
   } catch (const std::exception& e) {
     Fail(std::string("raised while the form ran: ") + e.what());

@@ -451,6 +451,13 @@ protected:
     });
   }
 
+  void changeEvent(QEvent* e) override {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || !form_ || syncing_ > 0) return;
+    const TWindowState state = isMinimized() ? wsMinimized : isMaximized() ? wsMaximized : wsNormal;
+    if (state != form_->WindowState()) Application()->Dispatch([&] { form_->SetWindowState(state); });
+  }
+
   void moveEvent(QMoveEvent* e) override {
     QWidget::moveEvent(e);
     if (!form_ || syncing_ > 0 || !isVisible()) return;

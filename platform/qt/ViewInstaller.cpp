@@ -54,6 +54,8 @@ ViewInstaller::ViewInstaller(ViewOptions Options) : impl_(std::make_unique<Impl>
   Application()->SetObserver(d.view.get());
   d.scopedDriver = std::make_unique<TScopedModalDriver>(d.view.get());
   d.view->AdoptShownForms();
+  // Messages posted before the view came are delivered by its loop too.
+  if (Application()->HasPendingMessages()) d.view->MessagePosted();
 }
 
 ViewInstaller::~ViewInstaller() {

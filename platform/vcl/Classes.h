@@ -177,6 +177,8 @@ private:
   TClass class_ = nullptr;
 };
 
+// First in the class body; declares StaticClass, ClassType and
+// "inherited", and leaves the access private.
 #define KQ_CLASS(Name, Parent)                                       \
 public:                                                              \
   using inherited = Parent;                                          \
@@ -514,7 +516,7 @@ TClassOf<T>::TClassOf(TClass c) : class_(c) {
 template <class T>
 T* TClassOf<T>::Create(TComponent* owner) const {
   if (!class_) throw EInvalidOperation("Class reference is not set");
-  return static_cast<T*>(dynamic_cast<T*>(class_->Create(owner)));
+  return dynamic_cast<T*>(class_->Create(owner));
 }
 
 } // namespace kq

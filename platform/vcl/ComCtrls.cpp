@@ -53,7 +53,8 @@ void TToolButton::Rearrange() {
 void TToolButton::SetStyle(TToolButtonStyle v) {
   if (style_ == v) return;
   style_ = v;
-  if ((v == tbsSeparator || v == tbsDivider) && Width() == 23) SetWidth(8);
+  // A separator is 8 wide unless its description gives its width.
+  if ((v == tbsSeparator || v == tbsDivider) && !IsLoading()) SetWidth(8);
   Rearrange();
 }
 

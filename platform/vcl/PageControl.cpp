@@ -345,6 +345,10 @@ void TPageControl::ChangeActivePage(TTabSheet* Page) {
     form->SetActiveControl(old);
     if (form->ActiveControl() != old) return;
   }
+  // What shows now, before the change (the form's own showing changes are
+  // not told to the sheets).
+  if (old) old->wasShowing_ = old->Showing();
+  if (Page) Page->wasShowing_ = Page->Showing();
   if (Page) {
     Page->BringToFront();
     Page->SetVisible(true);

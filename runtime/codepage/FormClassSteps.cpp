@@ -1,7 +1,11 @@
 #include "runtime/codepage/FormClassSteps.h"
 
+#include "platform/vcl/AlignGrid.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/DBCtrls.h"
+#include "platform/vcl/Grids.h"
 #include "platform/vcl/StringList.h"
+#include "platform/vcl/Tabs.h"
 #include "platform/vcl/TypInfo.h"
 #include "runtime/props/LibRTTI.h"
 
@@ -40,7 +44,15 @@ bool ListViewStep(const StepContext& step, kq::TComponent* component) {
   return true;
 }
 
-bool TabSetStep(const StepContext&, kq::TComponent*) { return false; }
+bool TabSetStep(const StepContext& step, kq::TComponent* component) {
+  auto* tabSet = dynamic_cast<kq::TTabSet*>(component);
+  if (!tabSet || !step.converts) return false;
+  const int index = tabSet->TabIndex();
+  kq::TStrings* tabs = tabSet->Tabs();
+  tabs->SetText(step.converter.ConvertUIText(tabs->Text()));
+  if (tabSet->TabIndex() != index && index < tabs->Count()) tabSet->SetTabIndex(index);
+  return true;
+}
 
 bool SelectPanelStep(const StepContext& step, kq::TComponent* component) {
   if (!step.converts || !DescendsFrom(component, "TSelectPanel")) return false;
@@ -62,7 +74,13 @@ bool SelectPanelStep(const StepContext& step, kq::TComponent* component) {
   return true;
 }
 
-bool DBNavigatorStep(const StepContext&, kq::TComponent*) { return false; }
+bool DBNavigatorStep(const StepContext& step, kq::TComponent* component) {
+  auto* navigator = dynamic_cast<kq::TDBNavigator*>(component);
+  if (!navigator || !step.converts) return false;
+  kq::TStrings* hints = navigator->Hints();
+  for (int i = 0; i < hints->Count(); ++i) hints->Put(i, step.converter.ConvertUIText(hints->Get(i)));
+  return true;
+}
 
 bool TreeViewStep(const StepContext& step, kq::TComponent* component) {
   auto* treeView = dynamic_cast<kq::TTreeView*>(component);
@@ -75,9 +93,51 @@ bool TreeViewStep(const StepContext& step, kq::TComponent* component) {
   return true;
 }
 
-bool AlignGridStep(const StepContext&, kq::TComponent*) { return false; }
+namespace {
 
-bool StringGridStep(const StepContext&, kq::TComponent*) { return false; }
+// An editor's pick list, as one text.
+void ConvertEditorList(const TCodeConverter& conv, const kq::TCellEditor* editor) {
+  if (!editor || !editor->Items()) return;
+  kq::TStrings* items = editor->Items();
+  items->SetText(conv.ConvertUIText(items->Text()));
+}
+
+} // namespace
+
+bool AlignGridStep(const StepContext& step, kq::TComponent* component) {
+  auto* grid = dynamic_cast<kq::TStringAlignGrid*>(component);
+  if (!grid || !step.withData || !step.converts) return false;
+  const TCodeConverter& conv = step.converter;
+  const std::uint8_t mode = conv.UIConvertMode();
+  for (int c = 0; c < grid->ColCount(); ++c) {
+    for (int r = 0; r < grid->RowCount(); ++r) {
+      grid->SetCells(c, r, conv.ConvertUIText(grid->Cells(c, r)));
+      // A cell without a hint of its own shows the grid's, which the hint
+      // step has converted already: it is stored as it is, not converted
+      // a second time.
+      grid->SetCellHint(c, r, grid->HasCellHint(c, r) ? conv.ConvertUIText(grid->CellHint(c, r)) : grid->CellHint(c, r));
+      conv.SetFontCharset(mode, grid->CellFont(c, r));
+      ConvertEditorList(conv, grid->FindCellEditor(c, r));
+    }
+    conv.SetFontCharset(mode, grid->ColFont(c));
+    conv.SetFontCharset(mode, grid->FixedColFont(c));
+    ConvertEditorList(conv, grid->FindColEditor(c));
+  }
+  for (int r = 0; r < grid->RowCount(); ++r) {
+    conv.SetFontCharset(mode, grid->RowFont(r));
+    conv.SetFontCharset(mode, grid->FixedRowFont(r));
+    ConvertEditorList(conv, grid->FindRowEditor(r));
+  }
+  return true;
+}
+
+bool StringGridStep(const StepContext& step, kq::TComponent* component) {
+  auto* grid = dynamic_cast<kq::TStringGrid*>(component);
+  if (!grid || !step.withData || !step.converts) return false;
+  for (int c = 0; c < grid->ColCount(); ++c)
+    for (int r = 0; r < grid->RowCount(); ++r) grid->SetCells(c, r, step.converter.ConvertUIText(grid->Cells(c, r)));
+  return true;
+}
 
 } // namespace kqr::form_steps
 

@@ -2,7 +2,7 @@
 
 #include "platform/vcl/Collection.h"
 #include "platform/vcl/ComCtrls.h"
-#include "platform/vcl/TypInfo.h"
+#include "platform/vcl/wwControls.h"
 
 namespace kqr::lang_detail {
 
@@ -42,25 +42,17 @@ bool SetItemText(kq::TObject* obj, std::string_view name, const kq::AnsiString& 
   return false;
 }
 
-namespace {
-
-bool DescendsFrom(const kq::TObject* object, std::string_view className) {
-  for (kq::TClass c = object ? object->ClassType() : nullptr; c; c = c->Parent)
-    if (kq::SameText(c->Name, className)) return true;
-  return false;
+bool IsWwDBCustomComboBox(const kq::TComponent* component) {
+  return dynamic_cast<const kq::TwwDBCustomComboBox*>(component) != nullptr;
 }
 
-} // namespace
-
-bool IsWwDBCustomComboBox(const kq::TComponent* component) { return DescendsFrom(component, "TwwDBCustomComboBox"); }
-
 int WwComboItemIndex(const kq::TComponent* component) {
-  const kq::TPropInfo* p = kq::GetPropInfo(component, "ItemIndex");
-  return p ? static_cast<int>(kq::GetOrdProp(component, p)) : -1;
+  const auto* combo = dynamic_cast<const kq::TwwDBCustomComboBox*>(component);
+  return combo ? combo->ItemIndex() : -1;
 }
 
 void SetWwComboItemIndex(kq::TComponent* component, int index) {
-  if (const kq::TPropInfo* p = kq::GetPropInfo(component, "ItemIndex")) kq::SetOrdProp(component, p, index);
+  if (auto* combo = dynamic_cast<kq::TwwDBCustomComboBox*>(component)) combo->SetItemIndex(index);
 }
 
 } // namespace kqr::lang_detail

@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "platform/base/Strings.h"
-#include "platform/vcl/Collection.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
-#include "platform/vcl/TypInfo.h"
 #include "runtime/lang/LanguageController.h"
 #include "runtime/lang/LangClasses.h"
 #include "runtime/strings_dates/LibStrs.h"
@@ -79,14 +77,15 @@ void PutListLine(kq::TStrings& list, long long index, const AnsiString& value, c
   }
   const int n = static_cast<int>(index);
   if (list.Count() <= n) {
-    list.BeginUpdate();
-    try {
-      while (list.Count() <= n) list.Add("");
-    } catch (...) {
-      list.EndUpdate();
-      throw;
-    }
-    list.EndUpdate();
+    // One change notification for the whole growth.
+    struct Update {
+      kq::TStrings& target;
+      explicit Update(kq::TStrings& l) : target(l) { target.BeginUpdate(); }
+      ~Update() { target.EndUpdate(); }
+      Update(const Update&) = delete;
+      Update& operator=(const Update&) = delete;
+    } update(list);
+    while (list.Count() <= n) list.Add("");
   }
   list.Put(n, value);
 }

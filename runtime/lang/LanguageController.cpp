@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/base/FileSystem.h"
+#include "platform/vcl/DB.h"
 #include "platform/base/Format.h"
 #include "runtime/ini/CorvaneINI.h"
 
@@ -148,6 +149,18 @@ void TLanguageController::ExcludeControlsChanged(kq::TObject*) {
 void TLanguageController::Loaded() {
   TComponent::Loaded();
   if (streamedActive_) SetActive(true);
+}
+
+// ---- the unit -------------------------------------------------------------------------
+
+void InitLanguageController() {
+  if constexpr (kIsCurrentGeneration)
+    for (kq::TClass c : kq::DatabaseFieldClasses()) kq::RegisterClass(c);
+}
+
+void FiniLanguageController() {
+  if constexpr (kIsCurrentGeneration)
+    for (kq::TClass c : kq::DatabaseFieldClasses()) kq::UnRegisterClass(c);
 }
 
 // ---- TKqLangController ------------------------------------------------------------------

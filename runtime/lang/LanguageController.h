@@ -249,4 +249,11 @@ private:
   TDesignType designType_ = dtClient;
 };
 
+// The unit's initialisation and finalisation, called from the library's
+// init and fini: the current generation registers the 26 database field
+// classes with the class registry while the library is loaded, so form
+// descriptions can hold persistent fields; the older one registers none.
+void InitLanguageController();
+void FiniLanguageController();
+
 } // namespace kqr

@@ -315,7 +315,8 @@ std::vector<XmlNode> evaluate(const std::shared_ptr<DocState>& state, xmlNodePtr
                               std::string_view xpath, bool firstOnly) {
   initLibrary();
   const std::string expression = toUtf8(xpath);
-  xmlXPathContextPtr ctx = xmlXPathNewContext(state->doc);
+  // The node's own tree: a node of an earlier content keeps working there.
+  xmlXPathContextPtr ctx = xmlXPathNewContext(context->doc);
   if (!ctx) throw kq::EOleError("out of memory");
   ctx->node = context;
   ctx->error = [](void*, xmlErrorPtr) {};
@@ -403,7 +404,7 @@ void XmlNode::SetText(std::string_view text) {
     break;
   }
   case XML_ATTRIBUTE_NODE:
-    xmlSetProp(n->parent, n->name, xs(utf8.c_str()));
+    xmlSetNsProp(n->parent, n->ns, n->name, xs(utf8.c_str()));
     break;
   case XML_TEXT_NODE:
   case XML_CDATA_SECTION_NODE:
@@ -525,7 +526,10 @@ std::vector<XmlNode> XmlNode::Attributes() const {
 
 // ---- XmlDocument ---------------------------------------------------------
 
-XmlDocument::XmlDocument() : state_((initLibrary(), std::make_shared<DocState>())) {}
+XmlDocument::XmlDocument() {
+  initLibrary();
+  state_ = std::make_shared<DocState>();
+}
 
 XmlDocument::~XmlDocument() = default;
 

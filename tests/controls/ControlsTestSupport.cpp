@@ -1,5 +1,7 @@
 #include "ControlsTestSupport.h"
 
+#include "controls/ControlsLib.h"
+
 namespace kqr::test {
 
 using namespace kq;
@@ -32,6 +34,13 @@ ControlsTest::~ControlsTest() {
   form->Free();
   Application()->ClearMessages();
 }
+
+ControlsLibScope::ControlsLibScope(kq::test::PlatformFixture& platform) {
+  platform.settings().libraryPath = {KQ_TEST_DELIVER_DIR};
+  InitControls();
+}
+
+ControlsLibScope::~ControlsLibScope() { FiniControls(); }
 
 std::vector<TCanvasOp> OpsNamed(const TRecordingCanvas& canvas, const std::string& op) {
   std::vector<TCanvasOp> out;

@@ -83,6 +83,16 @@ protected:
   TLookupForm* form;
 };
 
+// The controls library started as a plug-in starts it (glyph library from
+// the flavour's delivery folder, classes registered), stopped at the end.
+class ControlsLibScope {
+public:
+  explicit ControlsLibScope(kq::test::PlatformFixture& platform);
+  ~ControlsLibScope();
+  ControlsLibScope(const ControlsLibScope&) = delete;
+  ControlsLibScope& operator=(const ControlsLibScope&) = delete;
+};
+
 // The recorded calls of one kind.
 std::vector<kq::TCanvasOp> OpsNamed(const kq::TRecordingCanvas& canvas, const std::string& op);
 

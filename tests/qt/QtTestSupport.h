@@ -33,13 +33,14 @@ protected:
   qt::TQtView& View() { return installer.View(); }
   QWidget* Window(const TCustomForm* f) { return View().WindowOf(f); }
 
+public:
   // Delivers what Qt has queued (posted events, repaints, posted model
   // messages), also what that delivery queues in turn.
   static void Pump() {
     for (int i = 0; i < 4; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
   static QImage Grab(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-  // PNGs for people to look at go beside the test executable's build folder.
+  // PNGs for people to look at go into the tests' build folder.
   static std::filesystem::path ShotPath(const std::string& name) {
     return std::filesystem::path(KQ_QT_SHOT_DIR) / name;
   }

@@ -1,10 +1,12 @@
 #pragma once
-// A sample model form for the view's tests and its screenshot: a label, an
-// edit, a combo box, a check box, two buttons, and handlers that write
-// what they saw to a log.
+// A sample model form for the view's tests and its screenshot: a page
+// control whose first page holds a label, an edit, a combo box and a check
+// box and whose second a list view of jobs, two buttons below, and
+// handlers that write what they saw to a log.
 #include <string>
 #include <vector>
 
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -16,10 +18,14 @@ public:
   explicit TSampleForm(TComponent* AOwner);
   ~TSampleForm() override;
 
+  TPageControl* pgMain = nullptr;
+  TTabSheet* tsGeneral = nullptr;
+  TTabSheet* tsJobs = nullptr;
   TLabel* lblName = nullptr;
   TEdit* edName = nullptr;
   TComboBox* cbKind = nullptr;
   TCheckBox* chkActive = nullptr;
+  TListView* lvJobs = nullptr;
   TButton* btnOk = nullptr;
   TButton* btnCancel = nullptr;
 
@@ -38,6 +44,7 @@ public:
   void chkActiveClick(TObject* Sender);
   void btnOkClick(TObject* Sender);
   void btnOkEnter(TObject* Sender);
+  void pgMainChange(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormClose(TObject* Sender, TCloseAction& Action);
 };

@@ -122,6 +122,7 @@ TEST_F(InputTest, TheMouseCursorIsTheControlsOrTheScreens) {
 }
 
 struct CommitCase {
+  const char* name;
   TFontCharset charset;
   const char* utf8;
   unsigned codePage;
@@ -141,8 +142,9 @@ TEST_P(InputMethodTest, CommittedTextArrivesInTheControlsCodePage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, InputMethodTest,
-                         ::testing::Values(CommitCase{GB2312_CHARSET, "中文", 936},
-                                           CommitCase{CHINESEBIG5_CHARSET, "報表", 950}));
+                         ::testing::Values(CommitCase{"gb", GB2312_CHARSET, "中文", 936},
+                                           CommitCase{"big5", CHINESEBIG5_CHARSET, "報表", 950}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(KeyMapTest, QtKeysBecomeVirtualKeys) {
   struct Case {

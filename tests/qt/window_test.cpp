@@ -21,7 +21,7 @@ TEST_F(WindowTest, ShownFormIsAWindowWithTheFormsTitleSizeAndPlace) {
   EXPECT_TRUE(w->isVisible());
   EXPECT_TRUE(w->isWindow());
   EXPECT_EQ(w->windowTitle(), QString("Sample"));
-  EXPECT_EQ(w->size(), QSize(352, 200));
+  EXPECT_EQ(w->size(), QSize(352, 230));
   EXPECT_EQ(w->pos(), QPoint(40, 30));
 
   // The model changes; the window follows.
@@ -30,7 +30,7 @@ TEST_F(WindowTest, ShownFormIsAWindowWithTheFormsTitleSizeAndPlace) {
   form->SetLeft(70);
   Pump();
   EXPECT_EQ(w->windowTitle(), QString("Renamed"));
-  EXPECT_EQ(w->size(), QSize(300, 200));
+  EXPECT_EQ(w->size(), QSize(300, 230));
   EXPECT_EQ(w->pos(), QPoint(70, 30));
 
   form->Hide();
@@ -48,6 +48,7 @@ TEST_F(WindowTest, ShownFormIsAWindowWithTheFormsTitleSizeAndPlace) {
 }
 
 struct BorderCase {
+  const char* name;
   TFormBorderStyle border;
   bool fixedSize;
   Qt::WindowType type;
@@ -73,11 +74,12 @@ TEST_P(WindowBorderTest, BorderStyleDecidesTheFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Borders, WindowBorderTest,
-                         ::testing::Values(BorderCase{bsSizeable, false, Qt::Window, false},
-                                           BorderCase{bsSingle, true, Qt::Window, false},
-                                           BorderCase{bsDialog, true, Qt::Dialog, false},
-                                           BorderCase{bsToolWindow, true, Qt::Tool, false},
-                                           BorderCase{bsNone, false, Qt::Window, true}));
+                         ::testing::Values(BorderCase{"Sizeable", bsSizeable, false, Qt::Window, false},
+                                           BorderCase{"Single", bsSingle, true, Qt::Window, false},
+                                           BorderCase{"Dialog", bsDialog, true, Qt::Dialog, false},
+                                           BorderCase{"ToolWindow", bsToolWindow, true, Qt::Tool, false},
+                                           BorderCase{"None", bsNone, false, Qt::Window, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(WindowTest, ClosingTheWindowAsksTheModel) {
   TOwned<TSampleForm> form(Create<TSampleForm>(nullptr));
@@ -127,6 +129,16 @@ TEST_F(WindowTest, ResizingTheWindowResizesTheForm) {
   Pump();
   EXPECT_EQ(form->ClientWidth(), 400);
   EXPECT_EQ(form->ClientHeight(), 260);
+}
+
+TEST(ViewArrivingTest, MessagesPostedBeforeTheViewAreDelivered) {
+  kq::test::PlatformFixture platform;
+  TOwned<TSampleForm> form(Create<TSampleForm>(nullptr));
+  ASSERT_TRUE(PostMessage(form->chkActive->Handle(), BM_CLICK));
+  qt::ViewInstaller installer(qt::ViewOptions{"offscreen", {"kqplatform_qt_tests"}});
+  ViewTest::Pump();
+  EXPECT_FALSE(Application()->HasPendingMessages());
+  EXPECT_TRUE(form->chkActive->Checked());
 }
 
 TEST_F(WindowTest, AViewArrivingLaterAdoptsTheShownForms) {

@@ -7,12 +7,17 @@
 #include <vector>
 
 #include "Runtime3Support.h"
+#include "platform/vcl/AlignGrid.h"
+#include "platform/vcl/BtnDBCombo.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/DBCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/FormLoader.h"
+#include "platform/vcl/Grids.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Tabs.h"
 #include "platform/vcl/TypInfo.h"
 #include "runtime/codepage/CodeConverter.h"
 
@@ -43,6 +48,65 @@ KQ_IMPLEMENT_CLASS(TButtonHintProbe, [](kq::TClassBuilder<TButtonHintProbe>& c) 
   c.Property("TitleFont", &TButtonHintProbe::TitleFont, &TButtonHintProbe::SetTitleFont);
 })
 
+// The selection panel of the input controls as the converter sees it: a
+// group box of that class name with its word lists, its hint word, and a
+// list view among its children. The setters record what they are handed.
+class TSelectPanel : public kq::TGroupBox {
+  KQ_CLASS(TSelectPanel, kq::TGroupBox)
+public:
+  explicit TSelectPanel(kq::TComponent* owner) : TGroupBox(owner) {
+    list_ = new kq::TListView(this);
+    list_->SetParent(this);
+    for (const char* h : {"用户自定输入方式", "区间选择-起始信息"}) childHints_->Add(kq::GB(h));
+    for (const char* w : {"起", "起"}) beginWords_->Add(kq::GB(w));
+    for (const char* w : {"止", "止"}) finalWords_->Add(kq::GB(w));
+    hintWord_ = kq::GB("区间选择");
+    list_->Columns()->Add()->SetCaption(kq::GB("代码"));
+    list_->Items()->Add()->SetCaption(kq::GB("现金"));
+  }
+  kq::TStrings* ChildHints() const { return childHints_.get(); }
+  void SetChildHints(kq::TStrings* v) { childHints_->Assign(v); }
+  kq::TStrings* BeginWords() const { return beginWords_.get(); }
+  void SetBeginWords(kq::TStrings* v) {
+    calls.push_back("SetBeginWords");
+    beginWords_->Assign(v);
+  }
+  kq::TStrings* FinalWords() const { return finalWords_.get(); }
+  void SetFinalWords(kq::TStrings* v) {
+    calls.push_back("SetFinalWords");
+    finalWords_->Assign(v);
+  }
+  const AnsiString& HintWord() const { return hintWord_; }
+  void SetHintWord(const AnsiString& v) {
+    calls.push_back("SetHintWord");
+    hintWord_ = v;
+  }
+  kq::TListView* List() const { return list_; }
+  std::vector<std::string> calls;
+
+private:
+  kq::TOwned<kq::TStringList> childHints_{kq::Create<kq::TStringList>()};
+  kq::TOwned<kq::TStringList> beginWords_{kq::Create<kq::TStringList>()};
+  kq::TOwned<kq::TStringList> finalWords_{kq::Create<kq::TStringList>()};
+  AnsiString hintWord_;
+  kq::TListView* list_;
+};
+KQ_IMPLEMENT_CLASS(TSelectPanel, [](kq::TClassBuilder<TSelectPanel>& c) {
+  kq::PublishStandard(c, {"Caption", "Font"});
+  c.Property("BeginWords", &TSelectPanel::BeginWords, &TSelectPanel::SetBeginWords);
+  c.Property("ChildHints", &TSelectPanel::ChildHints, &TSelectPanel::SetChildHints);
+  c.Property("FinalWords", &TSelectPanel::FinalWords, &TSelectPanel::SetFinalWords);
+  c.Property("HintWord", &TSelectPanel::HintWord, &TSelectPanel::SetHintWord);
+})
+
+// A descendant, as the forms hold them.
+class TDateSelectPanel : public TSelectPanel {
+  KQ_CLASS(TDateSelectPanel, TSelectPanel)
+public:
+  using TSelectPanel::TSelectPanel;
+};
+KQ_IMPLEMENT_CLASS(TDateSelectPanel)
+
 class TfrmConvDemo : public kq::TForm {
   KQ_CLASS(TfrmConvDemo, kq::TForm)
 public:
@@ -64,6 +128,13 @@ public:
   TButtonHintProbe* btnFind = nullptr;
   kq::TListView* lvRows = nullptr;
   kq::TTreeView* tvCodes = nullptr;
+  kq::TStatusBar* sbInfo = nullptr;
+  TDateSelectPanel* spDate = nullptr;
+  kq::TStringGrid* sgData = nullptr;
+  kq::TStringAlignGrid* agCells = nullptr;
+  kq::TTabSet* tsKinds = nullptr;
+  kq::TDBNavigator* navRows = nullptr;
+  kq::TKqBtnDBCombo* cboAccount = nullptr;
 
   void AfterConstruction() override {
     inherited::AfterConstruction();
@@ -78,6 +149,24 @@ public:
     kq::TTreeNode* root = tvCodes->Items()->Add(nullptr, kq::GB("会计科目"));
     tvCodes->Items()->AddChild(root, kq::GB("现金"));
     tvCodes->Items()->Add(root, kq::GB("银行"));
+    for (const char* t : {"用户", ""}) sbInfo->Panels()->Add()->SetText(kq::GB(t));
+    sgData->SetColCount(2);
+    sgData->SetRowCount(2);
+    sgData->SetCells(0, 0, kq::GB("现金"));
+    sgData->SetCells(1, 0, kq::GB("银行"));
+    sgData->SetCells(0, 1, kq::GB("头发"));
+    agCells->SetColCount(2);
+    agCells->SetRowCount(2);
+    agCells->SetHint(kq::GB("网格"));
+    agCells->SetCells(0, 0, kq::GB("科目"));
+    agCells->SetCells(1, 1, kq::GB("总账"));
+    agCells->SetCellHint(1, 1, kq::GB("单元"));
+    agCells->CellEditor(0, 1)->Items()->Add(kq::GB("现金"));
+    agCells->ColEditor(1)->Items()->Add(kq::GB("银行"));
+    agCells->RowEditor(0)->Items()->Add(kq::GB("头发"));
+    for (const char* t : {"日记账", "总账", "明细"}) tsKinds->Tabs()->Add(kq::GB(t));
+    tsKinds->SetTabIndex(2);
+    for (const char* h : {"第一笔", "", "最后一笔"}) navRows->Hints()->Add(kq::GB(h));
   }
 };
 
@@ -136,6 +225,23 @@ object frmConvDemo: TfrmConvDemo
   end
   object tvCodes: TTreeView
   end
+  object sbInfo: TStatusBar
+  end
+  object spDate: TDateSelectPanel
+    Caption = '日期'
+  end
+  object sgData: TStringGrid
+  end
+  object agCells: TStringAlignGrid
+  end
+  object tsKinds: TTabSet
+  end
+  object navRows: TDBNavigator
+  end
+  object cboAccount: TKqBtnDBCombo
+    ButtonHint = '科目开窗'
+    Items.Strings = ('现金' '银行')
+  end
 end
 )";
 
@@ -157,6 +263,13 @@ KQ_IMPLEMENT_CLASS(TfrmConvDemo, [](kq::TClassBuilder<TfrmConvDemo>& c) {
   c.Field("btnFind", &TfrmConvDemo::btnFind);
   c.Field("lvRows", &TfrmConvDemo::lvRows);
   c.Field("tvCodes", &TfrmConvDemo::tvCodes);
+  c.Field("sbInfo", &TfrmConvDemo::sbInfo);
+  c.Field("spDate", &TfrmConvDemo::spDate);
+  c.Field("sgData", &TfrmConvDemo::sgData);
+  c.Field("agCells", &TfrmConvDemo::agCells);
+  c.Field("tsKinds", &TfrmConvDemo::tsKinds);
+  c.Field("navRows", &TfrmConvDemo::navRows);
+  c.Field("cboAccount", &TfrmConvDemo::cboAccount);
   c.Resource(kq::TFormResource::Parse(kConvDemo));
 })
 
@@ -381,6 +494,65 @@ TEST_F(FormConvert, ModesTwoAndFour) {
     EXPECT_EQ(form->tvCodes->Items()->Item(0)->Text(), shown("会计科目", "會計科目"));
     EXPECT_EQ(form->tvCodes->Items()->Item(1)->Text(), shown("现金", "現金"));
     EXPECT_EQ(form->tvCodes->Items()->Item(2)->Text(), shown("银行", "銀行"));
+    EXPECT_EQ(form->sbInfo->Panels()->Items(0)->Text(), shown("用户", "用戶"));
+    EXPECT_EQ(form->sbInfo->Panels()->Items(1)->Text(), "");
+    // The selection panel: hints in place, the word lists and the hint word
+    // through their setters, then its list view.
+    TSelectPanel* sp = form->spDate;
+    EXPECT_EQ(sp->Caption(), shown("日期", "日期"));
+    EXPECT_EQ(sp->ChildHints()->Get(0), shown("用户自定输入方式", "用戶自定輸入方式"));
+    EXPECT_EQ(sp->ChildHints()->Get(1), shown("区间选择-起始信息", "區間選擇-起始信息"));
+    EXPECT_EQ(sp->BeginWords()->Get(1), shown("起", "起"));
+    EXPECT_EQ(sp->FinalWords()->Get(0), shown("止", "止"));
+    EXPECT_EQ(sp->HintWord(), shown("区间选择", "區間選擇"));
+    const std::vector<std::string> setters = {"SetBeginWords", "SetFinalWords", "SetHintWord"};
+    EXPECT_EQ(sp->calls, big5 ? setters : std::vector<std::string>());
+    EXPECT_EQ(sp->List()->Columns()->Items(0)->Caption(), shown("代码", "代碼"));
+    EXPECT_EQ(sp->List()->Items()->Item(0)->Caption(), shown("现金", "現金"));
+    EXPECT_EQ(sp->Font()->Charset(), m.charset);
+
+    // The tab set's list as one text, its tab kept.
+    ASSERT_EQ(form->tsKinds->Tabs()->Count(), 3);
+    EXPECT_EQ(form->tsKinds->Tabs()->Get(0), shown("日记账", "日記賬"));
+    EXPECT_EQ(form->tsKinds->Tabs()->Get(2), shown("明细", "明細"));
+    EXPECT_EQ(form->tsKinds->TabIndex(), 2);
+
+    // The navigator's hints; the data-aware combo box's list, style and
+    // button hint, but no forced selection (it is no TComboBox).
+    EXPECT_EQ(form->navRows->Hints()->Get(0), shown("第一笔", "第一筆"));
+    EXPECT_EQ(form->navRows->Hints()->Get(1), "");
+    EXPECT_EQ(form->navRows->Hints()->Get(2), shown("最后一笔", "最後一筆"));
+    EXPECT_EQ(form->cboAccount->ButtonHint(), shown("科目开窗", "科目開窗"));
+    EXPECT_EQ(form->cboAccount->Items()->Get(1), shown("银行", "銀行"));
+    EXPECT_EQ(form->cboAccount->Style(), kq::csOwnerDrawVariable);
+    EXPECT_EQ(form->cboAccount->ItemIndex(), -1);
+
+    // Grids: every cell by column, then row.
+    EXPECT_EQ(form->sgData->Cells(0, 0), shown("现金", "現金"));
+    EXPECT_EQ(form->sgData->Cells(1, 0), shown("银行", "銀行"));
+    EXPECT_EQ(form->sgData->Cells(0, 1), shown("头发", "頭髮"));
+    EXPECT_EQ(form->sgData->Cells(1, 1), "");
+    // The align grid: cells, hints (the grid's own one converted once),
+    // fonts of every cell, column and row, and the editors' lists.
+    kq::TStringAlignGrid* ag = form->agCells;
+    EXPECT_EQ(ag->Hint(), shown("网格", "網格"));
+    EXPECT_EQ(ag->Cells(0, 0), shown("科目", "科目"));
+    EXPECT_EQ(ag->Cells(1, 1), shown("总账", "總賬"));
+    EXPECT_EQ(ag->CellHint(1, 1), shown("单元", "單元"));
+    EXPECT_EQ(ag->CellHint(0, 0), shown("网格", "網格"));
+    EXPECT_EQ(ag->HasCellHint(0, 0), big5);
+    EXPECT_EQ(ag->FindCellEditor(0, 1)->Items()->Get(0), shown("现金", "現金"));
+    EXPECT_EQ(ag->FindColEditor(1)->Items()->Get(0), shown("银行", "銀行"));
+    EXPECT_EQ(ag->FindRowEditor(0)->Items()->Get(0), shown("头发", "頭髮"));
+    EXPECT_EQ(ag->FindCellEditor(1, 0), nullptr);
+    for (int c = 0; c < 2; ++c)
+      for (int r = 0; r < 2; ++r) EXPECT_EQ(ag->HasCellFont(c, r), big5) << c << "," << r;
+    if (big5) {
+      for (kq::TFont* f : {ag->CellFont(1, 0), ag->ColFont(0), ag->FixedColFont(1), ag->RowFont(1), ag->FixedRowFont(0)}) {
+        EXPECT_EQ(f->Name(), "SimSun");
+        EXPECT_EQ(f->Charset(), 136);
+      }
+    }
 
     // Fonts and title fonts of the components, and the screen's.
     for (kq::TFont* f : {form->lblHair->Font(), form->cboDrop->Font(), form->memNote->Font(), form->btnFind->Font(),
@@ -413,6 +585,9 @@ TEST_F(FormConvert, WithoutDataTreesAndGridsKeepTheirTexts) {
   auto form = NewForm();
   form->KqConverter->ConvertForm(form.get(), false);
   EXPECT_EQ(form->tvCodes->Items()->Item(0)->Text(), kq::GB("会计科目"));
+  EXPECT_EQ(form->sgData->Cells(0, 0), kq::GB("现金"));
+  EXPECT_EQ(form->agCells->Cells(0, 0), kq::GB("科目"));
+  EXPECT_FALSE(form->agCells->HasCellFont(0, 0));
   EXPECT_EQ(form->lvRows->Columns()->Items(0)->Caption(), cp(950, "代碼"));
   EXPECT_EQ(form->lblHair->Caption(), cp(950, "頭髮"));
 }

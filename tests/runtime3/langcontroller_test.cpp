@@ -8,6 +8,7 @@
 
 #include "Runtime3Support.h"
 #include "platform/base/FileSystem.h"
+#include "platform/vcl/BtnDBCombo.h"
 #include "platform/vcl/Collection.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/FormLoader.h"
@@ -74,6 +75,7 @@ public:
   kq::TGroupBox* gbMain = nullptr;
   kq::TLabel* lblName = nullptr;
   kq::TComboBox* cboKind = nullptr;
+  kq::TKqBtnDBCombo* cboBtn = nullptr;
   kq::TMemo* memNote = nullptr;
   TColumnsProbe* gdCols = nullptr;
   kq::TListView* lvList = nullptr;
@@ -86,6 +88,7 @@ public:
     lblInner->SetName("lblInner");
     lblInner->SetCaption(kq::GB("内部标签"));
     cboKind->SetItemIndex(1);
+    cboBtn->SetItemIndex(1);
     for (const char* c : {"代码内置", "名称内置", "备注内置"}) lvList->Columns()->Add()->SetCaption(kq::GB(c));
     for (const char* c : {"第一笔内置", "第二笔内置"}) lvList->Items()->Add()->SetCaption(kq::GB(c));
     kq::TTreeNode* root = tvTree->Items()->Add(nullptr, kq::GB("根内置"));
@@ -118,6 +121,9 @@ object frmLangDemo: TfrmLangDemo
   object cboKind: TComboBox
     Items.Strings = ('甲' '乙')
   end
+  object cboBtn: TKqBtnDBCombo
+    Items.Strings = ('丙' '丁' '戊')
+  end
   object memNote: TMemo
   end
   object gdCols: TColumnsProbe
@@ -134,6 +140,7 @@ KQ_IMPLEMENT_CLASS(TfrmLangDemo, [](kq::TClassBuilder<TfrmLangDemo>& c) {
   c.Field("gbMain", &TfrmLangDemo::gbMain);
   c.Field("lblName", &TfrmLangDemo::lblName);
   c.Field("cboKind", &TfrmLangDemo::cboKind);
+  c.Field("cboBtn", &TfrmLangDemo::cboBtn);
   c.Field("memNote", &TfrmLangDemo::memNote);
   c.Field("gdCols", &TfrmLangDemo::gdCols);
   c.Field("lvList", &TfrmLangDemo::lvList);
@@ -557,6 +564,34 @@ TEST_F(LangController, AnIndexPastTheEndLeavesThePathOnTheContainer) {
   EXPECT_EQ(form->gdCols->Title(2)->Caption(), "");
 }
 
+TEST_F(LangController, ComboBoxReadersKeepTheSelection) {
+  // Typing a text that is no item drops the current item; the combo-box
+  // readers put it back once the element is applied.
+  fx.writeFile("client/MultiLanguage/CHS/TfrmCombo.Lng",
+               "<TfrmLangDemo><cboKind Text=\"typed\" Items_1=\"two\"/><cboBtn Text=\"typed\" Items_2=\"three\"/>"
+               "</TfrmLangDemo>");
+  auto form = NewForm();
+  form->cboKind->SetText("typed");
+  EXPECT_EQ(form->cboKind->ItemIndex(), -1);  // what the readers undo
+  form->cboKind->SetItemIndex(1);
+  form->Translate("TfrmCombo");
+  struct Row {
+    kq::TCustomComboBox* combo;
+    int count;
+    const char* changed;
+    int line;
+  };
+  for (const Row& r : {Row{form->cboKind, 2, "two", 1}, Row{form->cboBtn, 3, "three", 2}}) {
+    SCOPED_TRACE(r.combo->Name());
+    EXPECT_EQ(r.combo->ItemIndex(), 1);
+    ASSERT_EQ(r.combo->Items()->Count(), r.count);
+    EXPECT_EQ(r.combo->Items()->Get(r.line), r.changed);
+  }
+  const XmlNode none;
+  EXPECT_NE(dynamic_cast<TwwDBCustomComboBoxRead*>(TReaderFactory::CreateReader(form->cboBtn, none).get()), nullptr);
+  EXPECT_NE(dynamic_cast<TCustomComboBoxRead*>(TReaderFactory::CreateReader(form->cboKind, none).get()), nullptr);
+}
+
 // ---- readers and paths -------------------------------------------------------------------
 
 TEST_F(LangController, LoadPropertyByPositionOrName) {
@@ -659,6 +694,21 @@ TEST_F(LangController, SetPropPath) {
   EXPECT_EQ(GetClassProp(lbl, "Caption"), nullptr);
   EXPECT_EQ(GetClassProp(lbl, "NoSuch"), nullptr);
   EXPECT_EQ(GetClassProp(nullptr, "Font"), nullptr);
+}
+
+TEST_F(LangController, FieldClassesAreKnownWhileTheLibraryIsLoaded) {
+  const char* const names[] = {"TADTField", "TAggregateField", "TArrayField", "TAutoIncField", "TBCDField",
+                               "TBinaryField", "TBlobField", "TBooleanField", "TBytesField", "TCurrencyField",
+                               "TDateField", "TDataSetField", "TDateTimeField", "TFloatField", "TGraphicField",
+                               "TIntegerField", "TLargeintField", "TMemoField", "TNumericField", "TObjectField",
+                               "TReferenceField", "TSmallintField", "TStringField", "TTimeField", "TVarBytesField",
+                               "TWordField"};
+  for (const char* n : names) EXPECT_EQ(kq::GetClass(n), nullptr) << n;
+  InitLanguageController();
+  // The older generation has no such registration.
+  for (const char* n : names) EXPECT_EQ(kq::GetClass(n) != nullptr, kIsCurrentGeneration) << n;
+  FiniLanguageController();
+  for (const char* n : names) EXPECT_EQ(kq::GetClass(n), nullptr) << n;
 }
 
 } // namespace
