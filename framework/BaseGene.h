@@ -1,48 +1,291 @@
 #pragma once
 // BaseGene: TfrmBaseGene, the generic report-options form every program's
-// form descends from. This is the part of it the controller drives: the
-// module file name, the host object, the start operation, the run
-// parameters, the identity fields GetFormInfo reports and the result the
-// controller copies when the form is destroyed. Closing the form frees it.
+// form descends from. It is the hosted form: created by the controller,
+// started once with the host's start array (user, company, database, host
+// window, a fifth element), connected to the application server, shown and
+// hidden by the host, driven by run parameters, and freed by every close.
+//
+// Besides the lifecycle it carries what every options form shares: the
+// message codes and their dialogs, the system settings and the wrappers of
+// the host's data objects, the date, year-month and required fields (their
+// bodies are the procedures of BaseGeneU.h), keys and page changes.
+//
+// The virtual operations are declared in their fixed order; a program form
+// overrides them. Those whose bodies belong to the option, scheme, lookup
+// and in-process run parts of the framework do nothing here yet.
 #include <cstdint>
+#include <utility>
+#include <vector>
 
+#include "controls/SelectPnl.h"
+#include "framework/KQForm.h"
+#include "framework/MidasConn.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Variant.h"
-#include "platform/vcl/Forms.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/DBClient.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/vcl/Mask.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StringList.h"
+#include "platform/vcl/wwControls.h"
 
 namespace kqr {
 
-using kq::AnsiString;
-using kq::Variant;
+using kq::WideString;
 
-class TfrmBaseGene : public kq::TForm {
-  KQ_CLASS(TfrmBaseGene, kq::TForm)
+// The colour of a required field (a light yellow).
+inline constexpr kq::TColor kRequiredColor = 0xAFFFFF;
+
+class TfrmBaseGene : public TKQForm {
+  KQ_CLASS(TfrmBaseGene, TKQForm)
 public:
   explicit TfrmBaseGene(kq::TComponent* AOwner);
   ~TfrmBaseGene() override;
+  // Flattens the form's F2 buttons once the description is applied.
+  void AfterConstruction() override;
 
-  // The full path of the module that holds the form.
-  void SetModuleFileName(const AnsiString& Path);
-  // The start operation with the host's start array [user, company,
-  // database, ...]; false at once on a form that has started already.
+  // ---- virtual operations, in their fixed order --------------------------
+  virtual void ArrangeSystemPage();
+  virtual bool BuildJobParams();
+  virtual void InitProgramInfo();
+  virtual void InsertPhrase(kq::TWinControl* Control);
+  virtual void SetRequiredFields(const AnsiString& List);
+  virtual bool RunServerJob(const AnsiString& JobNo, const AnsiString& ProgramCode, const AnsiString& ExtName,
+                            const AnsiString& CompanyID, const AnsiString& UserID,
+                            const AnsiString& ServerObjectName, const AnsiString& ProgramKind,
+                            const AnsiString& DBName, const Variant& Values, int RunNumber,
+                            const AnsiString& MainJobNo);
+#if KQ_GEN >= 9
+  virtual void HookDataSetFields();
+#endif
+  virtual void InitEnvironment();
+  // The start operation with the host's start array; false on a form that
+  // has started already, for an exception inside (recorded), and when no
+  // server could be reached.
   virtual bool Initialize(const Variant& StartArray);
+  virtual void ExtraHook();
+  virtual bool GetOptionValues(Variant& Values, int OwnCount);
+  // Run-parameter values without the component check: false here.
+  virtual bool ApplyHostValues(const Variant& Values);
+  virtual void ResetPrintMode();
+  virtual bool GetEnvValues(Variant& Env, int Count);
+  virtual bool GetOptionTexts(Variant& Captions, int OwnCount);
+  virtual void AfterProgramEnv();
+  virtual void F2GetData(const AnsiString& Code, const AnsiString& Query, const Variant& Params,
+                         const AnsiString& Extra, bool IsList, Variant& Result);
+  // Names the application server's object; nothing here, so a bare form
+  // never connects.
+  virtual void SetServerName(TSocketConnection* Connection);
+  virtual bool SaveCondition(const AnsiString& ControlList, const AnsiString& SchemeName, bool Replace);
+  virtual bool LoadCondition(const AnsiString& ControlList, const AnsiString& ValueText);
+  virtual bool LoadConditionList();
+  virtual bool AfterLoadCondition();
+  // A host mode above 2: true and nothing done here.
+  virtual bool RunDirect(int Mode);
+  virtual void BeforeLoadValue(kq::TComponent* Component, const AnsiString& Line);
+  virtual void AfterLoadValue(kq::TComponent* Component, const AnsiString& Value);
+
+  // The dynamic methods.
+  virtual void DoF2Key(kq::Word KeyCode, kq::TWinControl* Control);
+  virtual void CreateHostObjects();
+  virtual void CreateF2Window();
+
+  // ---- the controller's side -------------------------------------------------
+  // Stores the module's path; a module that is not a plug-in library starts
+  // the stand-alone test mode at once.
+  void SetModuleFileName(const AnsiString& Path);
   // The run parameters: only element 1 (R) of [anything, R] is read.
   void ApplyHostParams(const Variant& Params);
 
-  // Published: every close frees the form.
-  void FormClose(kq::TObject* Sender, kq::TCloseAction& Action);
+  // ---- start-up and program ------------------------------------------------------
+  // The module is the plug-in library (".so", or ".dll", any case).
+  bool IsDllModule() const;
+  // The program code the module's file name gives ("QOPR52C.so": "QOPR52").
+  AnsiString GetModuleCode() const;
+  void SetProgramCode(const AnsiString& Code);
+  void SetOptionCount(int n);
+  bool CheckComponentList(const Variant& Values);
+  bool ConfigureConnection(TSocketConnection* Connection);
+  bool ConnectAppServer();
+  // The module file's properties: the opener's properties sheet, or a
+  // small dialog with its path, size, time and version.
+  void ShowFileProperties();
 
-  Variant FHostObj;              // the host's application object
-  AnsiString FUserID;            // start element 0
-  AnsiString FCompanyID;         // start element 1; set marks a started form
-  AnsiString FDBName;            // start element 2
-  AnsiString FProgramCode;       // upper case
+  // ---- message codes -------------------------------------------------------------
+  void ReportMsgCode(const AnsiString& Code);
+  void AddErrorText(const AnsiString& Text);
+  AnsiString GetMsgText(const AnsiString& Letter, const AnsiString& Number);
+  int ShowMsg(const AnsiString& Letter, const AnsiString& Number, const std::vector<Variant>& Args,
+              kq::TMsgDlgButtons Buttons = {});
+  int MsgDlg(const AnsiString& Text, kq::TMsgDlgType Kind, kq::TMsgDlgButtons Buttons);
+
+  // ---- system settings and host data --------------------------------------------
+  // The value of a setting; an empty name loads the settings.
+  AnsiString GetSysInfo(const AnsiString& Name);
+  std::int32_t GetDateFormatCode();
+  AnsiString GetDateSeparator();
+  void SetFormCaption(const AnsiString& Name);
+  AnsiString LoadProgramInfo();
+  bool ValidatorQuery(const AnsiString& Table, const AnsiString& Kind, bool IsQuery, Variant& Result,
+                      const Variant& Params);
+  void GetCounterValue(const AnsiString& Name, Variant& Params, Variant& Result);
+  Variant DecodeUiVar(const Variant& V) const;
+  Variant DecodeServerVar(const Variant& V) const;
+  bool ShowHelp();
+
+  // ---- date, year-month and required fields (bodies in BaseGeneU) ------------
+  void SetDateFields(const AnsiString& Names);
+  bool CheckRequiredFields(const AnsiString& List);
+  bool CheckDateField(kq::TWinControl* Control, bool Entering);
+  bool CheckYearMonthField(kq::TWinControl* Control, bool Entering);
+  AnsiString DateTextToYMD(const AnsiString& Text) const;
+  AnsiString YearMonthTextToYM(const AnsiString& Text) const;
+  AnsiString GetDateEditMask() const;
+  AnsiString GetYearMonthEditMask() const;
+  AnsiString GetEmptyDateText() const;
+  AnsiString GetEmptyYearMonthText() const;
+  void SaveControlColors(kq::TWinControl* Container);
+  void RestoreControlColors(kq::TWinControl* Container);
+  bool IsPageEndControl(const kq::TControl* Control) const;
+
+  // ---- published handlers -------------------------------------------------------
+  void FormCreate(kq::TObject* Sender);
+  void FormDestroy(kq::TObject* Sender);
+  void FormShow(kq::TObject* Sender);
+  void FormClose(kq::TObject* Sender, kq::TCloseAction& Action);
+  void FormKeyDown(kq::TObject* Sender, kq::Word& Key, kq::TShiftState Shift);
+  void FormKeyPress(kq::TObject* Sender, char& Key);
+  void FormResize(kq::TObject* Sender);
+  void pgOptionChange(kq::TObject* Sender);
+  void pgOptionChanging(kq::TObject* Sender, bool& AllowChange);
+  void tsOption2Show(kq::TObject* Sender);
+  void btnOkClick(kq::TObject* Sender);
+  void btnCancelClick(kq::TObject* Sender);
+  void CheckDateFieldEnter(kq::TObject* Sender);
+  void CheckDateFieldExit(kq::TObject* Sender);
+  void RequiredButtonClick(kq::TObject* Sender);
+
+  bool WantLog() const { return FWantLog; }
+  void SetWantLog(bool v) { FWantLog = v; }
+
+  void WndProc(kq::TMessage& Message) override;
+  // The form file's glyph pictures, before the creation handlers run.
+  void Loaded() override;
+
+  // ---- components of the form description --------------------------------------
+  TExtPageControl* pgOption = nullptr;
+  kq::TTabSheet* tsOption1 = nullptr;
+  kq::TTabSheet* tsOption2 = nullptr;
+  TDBLabel* lblToday = nullptr;
+  TF2Button* btnPrintDate = nullptr;
+  kq::TMaskEdit* edPrintDate = nullptr;
+  kq::TPanel* Panel1 = nullptr;
+  kq::TBitBtn* btnOk = nullptr;
+  kq::TBitBtn* btnCancel = nullptr;
+  kq::TPanel* pnlCondition = nullptr;
+  kq::TLabel* lblCondition = nullptr;
+  kq::TToolBar* ToolBar1 = nullptr;
+  kq::TToolButton* btnInsert = nullptr;
+  kq::TToolButton* btnOpen = nullptr;
+  kq::TToolButton* btnDelete = nullptr;
+  kq::TToolButton* ToolButton1 = nullptr;
+  kq::TListView* lstCondition = nullptr;
+  kq::TPopupMenu* muOperation = nullptr;
+  kq::TMenuItem* N2 = nullptr;
+  kq::TMenuItem* N3 = nullptr;
+  kq::TPopupMenu* mnList = nullptr;
+  kq::TMenuItem* N7 = nullptr;
+  kq::TMenuItem* N8 = nullptr;
+  kq::TMenuItem* N9 = nullptr;
+  kq::TMenuItem* N10 = nullptr;
+  kq::TSplitter* Splitter1 = nullptr;
+  kq::TImageList* ImageList1 = nullptr;
+  kq::TImageList* ImageList2 = nullptr;
+  TSocketConnection* MainMidas = nullptr;
+  TSimpleObjectBroker* ObjBroker = nullptr;
+  kq::TwwClientDataSet* ClientDataSet1 = nullptr;
+
+  // ---- published events ---------------------------------------------------------------
+  kq::TNotifyEvent OnDateFieldEnter;
+  kq::TNotifyEvent OnDateFieldExit;
+  kq::TNotifyEvent OnRequiredExit;
+
+  // ---- state -----------------------------------------------------------------------------
+  Variant FHostObj;    // the host's application object
+  Variant FCounter;    // the three objects it hands out; unassigned when absent
+  Variant FValidator;
+  Variant FF2Window;
+  AnsiString FUserID;     // start element 0
+  AnsiString FCompanyID;  // start element 1; set marks a started form
+  AnsiString FDBName;     // start element 2
+  AnsiString FProgramCode;  // upper case
   AnsiString FProgramName;
-  AnsiString FVersionLabel;      // the constant build label
+  AnsiString FCaptionName;
+  AnsiString FCaptionSuffix;  // system setting KQR002
+  AnsiString FVersionLabel;   // the constant build label
   AnsiString FModuleFileName;
+  // The job-request settings.
+  AnsiString FServerObjectName;
+  std::int32_t FEnvCount = 0;
+  std::int32_t FOptionCount = 0;
+  std::int32_t FFrameOptionCount = 0;
+  AnsiString FProgramKind;
+  Variant FRequest;
+  std::uint8_t FHostObjectFlags = 0;  // bit n set: value n is in the set
+  WideString FBaseLimited;
+  // The messages reported so far, each followed by "; ".
+  AnsiString FMsgCodes;
+  AnsiString FMsgTexts;
   std::int32_t FResultCode = 0;  // 0 nothing done, 1 job submitted, 2 cancelled
   Variant FResultValue;          // the job number text
+  Variant FAppServer;            // unassigned until connected
+  bool FLocalServer = false;     // the server object was created in-process
+  kq::HWND FHostWnd = 0;         // start element 3
+  Variant FStartExtra;           // start element 4; kept, never read
+  std::int32_t FVersionType = 0;
+  std::int32_t FProductID = 3;
   Variant FRunParams;            // the last run parameters R
+  bool FUseCompCheck = true;
+  bool FParamsApplied = false;
+  bool FInteractive = true;
+  kq::TOwned<kq::TStringList> FSysInfoList;  // name=value
+  std::vector<kq::TControl*> FPageEndControls;
+  // Date and required fields.
+  AnsiString FDateFields;
+  AnsiString FYearMonthFields;
+  AnsiString FRequiredFields;
+  bool FCheckFailed = false;
+  std::int32_t FDateFormat = 1;
+  AnsiString FDateSeparator = "/";
+  // The handlers the hooked controls had, "Name.OnEnter" and so on; the
+  // first entry of a name counts.
+  std::vector<std::pair<AnsiString, kq::TMethod>> FSavedDateHandlers;
+  std::vector<std::pair<AnsiString, kq::TMethod>> FSavedButtonHandlers;
+  kq::TOwned<kq::TStringList> FSavedColors;  // "Name=colour"
+  kq::TControl* FLastFocused = nullptr;
+  bool FPageChanging = false;
+  bool FSysPageArranged = false;
+  kq::TOwned<kq::TStringList> FDateEnvList;
+
+protected:
+  // The desktop owns the form's window: a top-level window of its own.
+  void CreateParams(kq::TCreateParams& Params) override;
+
+private:
+  void FlattenF2Buttons();
+  void SetHostParams(const Variant& StartArray);
+  // The start's messages: reported, then the close request posted.
+  void StartMessage(const AnsiString& Code);
+  void RepaintHostWindow();
+  // A control's own focus or, for a selection panel, its range start edit
+  // or list.
+  static void FocusInput(kq::TWinControl* Control);
+  bool MessagesSilenced();
+
+  bool FWantLog = false;
 };
 
 } // namespace kqr

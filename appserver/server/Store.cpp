@@ -108,6 +108,9 @@ private:
   bool done_ = false;
 };
 
+// GENES and KQRPOWER stand again in host/demo/10-schema.sql: the host makes
+// a company database from SQL files alone (it does not link the server) and
+// fills KQRPOWER before any server opens it. Change both together.
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS KQRJOBSEQ (
   NAME   TEXT PRIMARY KEY,

@@ -81,7 +81,10 @@ CREATE TABLE ADMMB (
   MB010 TEXT NOT NULL DEFAULT 'N');-- 'Y' locks the direct query
 
 -- Condition schemes: the application server writes them, the host's
--- validator reads them (the server's own definition).
+-- validator reads them. GENES and KQRPOWER copy the server's definition
+-- (appserver/server/Store.cpp) so that the demo can fill them before a
+-- server opens the file; "IF NOT EXISTS" lets the server's run pass over
+-- them. Change both together.
 CREATE TABLE IF NOT EXISTS GENES (
   NCONDITION  TEXT NOT NULL,
   CREATOR     TEXT NOT NULL,

@@ -316,8 +316,11 @@ int Run(const Options& o) {
   session.company = o.company.value_or(session.company.empty() ? "DEMO01" : session.company);
   session.database = o.database.value_or(session.database.empty() ? session.company : session.database);
   std::string hostScript = o.hostScript.empty() ? context->config.scriptFile : o.hostScript;
-  context->script = std::make_shared<kq::host::HostScript>(
-      hostScript.empty() ? kq::host::HostScript() : kq::host::HostScript::Load(hostScript));
+  // Unattended, the lookups answer from the script (an empty one cancels);
+  // at a window without one, the pick dialog asks the user.
+  if (o.batch || !hostScript.empty())
+    context->script = std::make_shared<kq::host::HostScript>(
+        hostScript.empty() ? kq::host::HostScript() : kq::host::HostScript::Load(hostScript));
   KqHostObjInit();
   struct HostObjects {
     ~HostObjects() {

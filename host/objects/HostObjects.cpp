@@ -464,7 +464,7 @@ int registrations = 0;
 
 PickDialog::~PickDialog() = default;
 
-HostContext::HostContext(HostConfig c) : config(std::move(c)) {
+HostContext::HostContext(HostConfig c) : config(std::move(c)), dialog(CreateModelPickDialog()) {
   session.user = config.user;
   session.company = config.company;
   session.database = config.database;

@@ -15,7 +15,7 @@
 // the ANSI code page into OLE strings. In a batch run (a host script set)
 // the lookups, the date picker, the phrase list, the tree and the job-queue
 // manager answer from the script and record every call; otherwise they ask
-// the pick dialog the host installed.
+// the pick dialog (a model form unless the host installs another).
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,7 +49,8 @@ public:
   HostConfig config;
   HostSession session;
   std::shared_ptr<HostScript> script;  // set: a batch run
-  std::shared_ptr<PickDialog> dialog;  // the interactive picks; none: nothing is picked
+  // The interactive picks (the model form at first); none: nothing is picked.
+  std::shared_ptr<PickDialog> dialog;
 
   bool Batch() const { return script != nullptr; }
   // Loaded from config.catalogueFile at first use; raises when it cannot be.

@@ -1,9 +1,10 @@
 #pragma once
 // The seam for the interactive pick dialogs of the lookup window, the date
-// picker, the phrase list and the code tree. The host installs one
-// (HostContext::dialog) when it can show windows; without one nothing can
-// be picked and every pick answers as cancelled. Batch runs never reach it:
-// the host script answers instead.
+// picker, the phrase list and the code tree (HostContext::dialog). By
+// default it is a model form (CreateModelPickDialog); without one nothing
+// can be picked and every pick answers as cancelled. Batch runs never reach
+// it: the host script answers instead.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,5 +37,12 @@ protected:
   PickDialog(const PickDialog&) = default;
   PickDialog& operator=(const PickDialog&) = default;
 };
+
+// The rows offered in a report-style list of a modal form ("lvRows", one
+// column per list column, the caller's text or else the first row
+// selected) with OK and Cancel; Enter or a double click takes the selected
+// rows. It goes through the modal driver, so a script answers it headless.
+// It picks no day: PickDate answers as cancelled.
+KQHOST_API std::shared_ptr<PickDialog> CreateModelPickDialog();
 
 } // namespace kq::host

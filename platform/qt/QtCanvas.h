@@ -41,8 +41,8 @@ AnsiString EncodeText(unsigned codePage, const QString& text);
 inline TRect ToTRect(const QRect& r) { return Bounds(r.x(), r.y(), r.width(), r.height()); }
 inline QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
-class TQtCanvas : public TCanvas {
-  KQ_CLASS(TQtCanvas, TCanvas)
+class TQtCanvas : public TPixelCanvas {
+  KQ_CLASS(TQtCanvas, TPixelCanvas)
 public:
   // Draws on image (Format_RGB32) through painter, which is active on it.
   // Canvas point (0, 0) is image point origin; nothing is drawn outside
@@ -50,39 +50,21 @@ public:
   TQtCanvas(QPainter& painter, QImage& image, QPoint origin, QRect clip);
   ~TQtCanvas() override;
 
-  void LineTo(int x, int y) override;
-  void FillRect(const TRect& rect) override;
-  void FrameRect(const TRect& rect) override;
-  void Rectangle(const TRect& rect) override;
-  using TCanvas::Rectangle;
   TColor Pixel(int x, int y) const override;
   void SetPixel(int x, int y, TColor color) override;
-  void TextOut(int x, int y, std::string_view text) override;
-  void TextRect(const TRect& rect, int x, int y, std::string_view text) override;
-  void DrawFocusRect(const TRect& rect) override;
-  void Draw(int x, int y, const TBitmap& bitmap) override;
-  void BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor color) override;
-  void CopyRect(const TRect& dest, const TBitmap& bitmap, const TRect& source) override;
-  void BitBlt(int x, int y, int w, int h, const TBitmap& source, int sx, int sy,
-              std::uint32_t rop) override;
 
 protected:
-  void DoDrawText(std::string_view text, const TRect& rect, unsigned flags,
-                  const TTextLayout& layout) override;
+  TRect DrawArea() const override;
+  bool Inside(int x, int y) const override;
+  TColor Get(int x, int y) const override;
+  void Put(int x, int y, TColor rgb) override;
+  void Fill(const TRect& rect, TColor rgb) override;
+  void PaintLine(const TTextLine& line, int lineHeight, const TRect& clip, bool opaque) override;
+  TColor SourceColor(const TBitmap& source, int sx, int sy) const override;
 
 private:
   // Canvas rectangle to the part of the image it may touch.
   QRect Device(const TRect& rect) const;
-  TRect ClipInCanvas() const;
-  bool Inside(int x, int y) const;
-  TColor Get(int x, int y) const;
-  void Put(int x, int y, TColor rgb);
-  void Fill(const TRect& rect, TColor rgb);
-  void PenPixel(int x, int y);
-  void PaintLine(const TTextLine& line, int lineHeight, const TRect& clip, bool opaque);
-  TColor SourceColor(const TBitmap& source, int sx, int sy) const;
-  template <class Rule>
-  void Stretch(const TRect& dest, const TBitmap& bitmap, const TRect& source, Rule rule);
 
   QPainter& painter_;
   QImage& image_;

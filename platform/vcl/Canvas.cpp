@@ -397,25 +397,21 @@ void TRecordingCanvas::BitBlt(int x, int y, int w, int h, const TBitmap& source,
 
 // ---------------------------------------------------------------------------
 
-KQ_IMPLEMENT_CLASS(TRasterCanvas)
+KQ_IMPLEMENT_CLASS(TPixelCanvas)
 
-TRasterCanvas::TRasterCanvas(TBitmap& target) : target_(target) {}
-TRasterCanvas::~TRasterCanvas() = default;
+TPixelCanvas::TPixelCanvas() = default;
+TPixelCanvas::~TPixelCanvas() = default;
 
-TRect TRasterCanvas::ImageRect() const { return {0, 0, target_.Width(), target_.Height()}; }
+TColor TPixelCanvas::Stored(TColor rgb) const { return rgb; }
 
-void TRasterCanvas::Fill(const TRect& rect, TColor rgb) {
-  const TRect r = IntersectRect(rect, ImageRect());
-  for (int y = r.Top; y < r.Bottom; ++y)
-    for (int x = r.Left; x < r.Right; ++x) target_.SetPixelColor(x, y, rgb);
-}
+bool TPixelCanvas::DrawsOn(const TBitmap&) const { return false; }
 
-void TRasterCanvas::FillRect(const TRect& rect) {
+void TPixelCanvas::FillRect(const TRect& rect) {
   if (Brush()->Style() == bsClear) return;
   Fill(rect, ColorToRGB(Brush()->Color()));
 }
 
-void TRasterCanvas::FrameRect(const TRect& rect) {
+void TPixelCanvas::FrameRect(const TRect& rect) {
   if (Brush()->Style() == bsClear || IsRectEmpty(rect)) return;
   const TColor c = ColorToRGB(Brush()->Color());
   Fill({rect.Left, rect.Top, rect.Right, rect.Top + 1}, c);
@@ -424,16 +420,14 @@ void TRasterCanvas::FrameRect(const TRect& rect) {
   Fill({rect.Right - 1, rect.Top, rect.Right, rect.Bottom}, c);
 }
 
-void TRasterCanvas::PenPixel(int x, int y, const TRect& clip) {
-  if (!PtInRect(clip, {x, y})) return;
-  TColor pen = ColorToRGB(Pen()->Color());
-  if (target_.Monochrome()) pen = ToMono(pen);
-  const auto d = static_cast<std::uint32_t>(target_.PixelColor(x, y));
-  const std::uint32_t out = ApplyPenMode(Pen()->Mode(), static_cast<std::uint32_t>(pen), d) & kRgbMask;
-  target_.SetPixelColor(x, y, static_cast<TColor>(out));
+void TPixelCanvas::PenPixel(int x, int y) {
+  if (!Inside(x, y)) return;
+  const auto pen = static_cast<std::uint32_t>(Stored(ColorToRGB(Pen()->Color())));
+  const auto d = static_cast<std::uint32_t>(Get(x, y));
+  Put(x, y, static_cast<TColor>(ApplyPenMode(Pen()->Mode(), pen, d) & kRgbMask));
 }
 
-void TRasterCanvas::Rectangle(const TRect& rect) {
+void TPixelCanvas::Rectangle(const TRect& rect) {
   if (IsRectEmpty(rect)) return;
   if (Pen()->Style() == psClear) {
     // Without a pen the platform fills one pixel less each way.
@@ -442,30 +436,29 @@ void TRasterCanvas::Rectangle(const TRect& rect) {
   }
   const int w = Pen()->Width();
   FillRect({rect.Left + w, rect.Top + w, rect.Right - w, rect.Bottom - w});
-  const TRect clip = ImageRect();
   for (int y = rect.Top; y < rect.Bottom; ++y)
     for (int x = rect.Left; x < rect.Right; ++x) {
       const bool edge = x < rect.Left + w || x >= rect.Right - w || y < rect.Top + w || y >= rect.Bottom - w;
-      if (edge) PenPixel(x, y, clip);
+      if (edge) PenPixel(x, y);
     }
 }
 
-void TRasterCanvas::LineTo(int x, int y) {
+void TPixelCanvas::LineTo(int x, int y) {
   const TPoint from = PenPos();
   MoveTo(x, y);
   if (Pen()->Style() == psClear) return;
-  const TRect clip = ImageRect();
   const int w = Pen()->Width();
   const int dx = std::abs(x - from.X), sx = from.X < x ? 1 : -1;
   const int dy = -std::abs(y - from.Y), sy = from.Y < y ? 1 : -1;
   int err = dx + dy;
   int px = from.X, py = from.Y;
+  // The end point is not drawn, as the platform's lines go.
   while (px != x || py != y) {
     if (w == 1) {
-      PenPixel(px, py, clip);
+      PenPixel(px, py);
     } else {
       for (int oy = 0; oy < w; ++oy)
-        for (int ox = 0; ox < w; ++ox) PenPixel(px - (w - 1) / 2 + ox, py - (w - 1) / 2 + oy, clip);
+        for (int ox = 0; ox < w; ++ox) PenPixel(px - (w - 1) / 2 + ox, py - (w - 1) / 2 + oy);
     }
     const int e2 = 2 * err;
     if (e2 >= dy) {
@@ -478,6 +471,127 @@ void TRasterCanvas::LineTo(int x, int y) {
     }
   }
 }
+
+void TPixelCanvas::TextOut(int x, int y, std::string_view text) {
+  TTextLine line;
+  line.Origin = {x, y};
+  line.Shown = text;
+  line.Width = TextWidth(text);
+  PaintLine(line, TextHeight(text), DrawArea(), Brush()->Style() == bsSolid);
+  MoveTo(x + line.Width, y);
+}
+
+void TPixelCanvas::TextRect(const TRect& rect, int x, int y, std::string_view text) {
+  if (Brush()->Style() == bsSolid) Fill(rect, ColorToRGB(BkColor()));
+  TTextLine line;
+  line.Origin = {x, y};
+  line.Shown = text;
+  line.Width = TextWidth(text);
+  PaintLine(line, TextHeight(text), IntersectRect(rect, DrawArea()), false);
+}
+
+void TPixelCanvas::DoDrawText(std::string_view, const TRect& rect, unsigned flags,
+                              const TTextLayout& layout) {
+  const TRect clip = (flags & DT_NOCLIP) ? DrawArea() : IntersectRect(rect, DrawArea());
+  for (const auto& line : layout.Lines) PaintLine(line, layout.LineHeight, clip, Brush()->Style() == bsSolid);
+}
+
+void TPixelCanvas::DrawFocusRect(const TRect& rect) {
+  if (IsRectEmpty(rect)) return;
+  auto flip = [this](int x, int y) {
+    if ((x + y) % 2 != 0 || !Inside(x, y)) return;
+    Put(x, y, static_cast<TColor>(static_cast<std::uint32_t>(Get(x, y)) ^ kRgbMask));
+  };
+  for (int x = rect.Left; x < rect.Right; ++x) {
+    flip(x, rect.Top);
+    if (rect.Bottom - 1 != rect.Top) flip(x, rect.Bottom - 1);
+  }
+  for (int y = rect.Top + 1; y < rect.Bottom - 1; ++y) {
+    flip(rect.Left, y);
+    if (rect.Right - 1 != rect.Left) flip(rect.Right - 1, y);
+  }
+}
+
+template <class Rule>
+void TPixelCanvas::Stretch(const TRect& dest, const TBitmap& bitmap, const TRect& source, Rule rule) {
+  const int dw = dest.Width(), dh = dest.Height();
+  const int sw = source.Width(), sh = source.Height();
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+  // A copy when the canvas draws from its own image.
+  TBitmap copy;
+  const TBitmap* from = &bitmap;
+  if (DrawsOn(bitmap)) {
+    copy.Assign(const_cast<TBitmap*>(&bitmap));
+    from = &copy;
+  }
+  for (int dy = 0; dy < dh; ++dy) {
+    const int ty = dest.Top + dy;
+    const int syy = source.Top + static_cast<int>(static_cast<long long>(dy) * sh / dh);
+    for (int dx = 0; dx < dw; ++dx) {
+      const int tx = dest.Left + dx;
+      const int sxx = source.Left + static_cast<int>(static_cast<long long>(dx) * sw / dw);
+      if (!Inside(tx, ty) || !from->InImage(sxx, syy)) continue;
+      rule(*from, tx, ty, sxx, syy);
+    }
+  }
+}
+
+void TPixelCanvas::Draw(int x, int y, const TBitmap& bitmap) {
+  const bool transparent = bitmap.Transparent();
+  const TColor key = ColorToRGB(bitmap.TransparentColor());
+  const TRect all{0, 0, bitmap.Width(), bitmap.Height()};
+  Stretch(kq::Bounds(x, y, bitmap.Width(), bitmap.Height()), bitmap, all,
+          [&](const TBitmap& from, int tx, int ty, int sx, int sy) {
+            if (transparent && from.PixelColor(sx, sy) == key) return;
+            Put(tx, ty, SourceColor(from, sx, sy));
+          });
+}
+
+void TPixelCanvas::BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor color) {
+  const TColor key = ColorToRGB(color);
+  const bool solid = Brush()->Style() == bsSolid;
+  const TColor brush = Stored(ColorToRGB(Brush()->Color()));
+  Stretch(dest, bitmap, source, [&](const TBitmap& from, int tx, int ty, int sx, int sy) {
+    if (from.PixelColor(sx, sy) == key) {
+      if (solid) Put(tx, ty, brush);
+      return;
+    }
+    Put(tx, ty, SourceColor(from, sx, sy));
+  });
+}
+
+void TPixelCanvas::CopyRect(const TRect& dest, const TBitmap& bitmap, const TRect& source) {
+  Stretch(dest, bitmap, source, [&](const TBitmap& from, int tx, int ty, int sx, int sy) {
+    Put(tx, ty, SourceColor(from, sx, sy));
+  });
+}
+
+void TPixelCanvas::BitBlt(int x, int y, int w, int h, const TBitmap& source, int sx, int sy,
+                          std::uint32_t rop) {
+  const auto p = static_cast<std::uint32_t>(Stored(ColorToRGB(Brush()->Color())));
+  Stretch(kq::Bounds(x, y, w, h), source, kq::Bounds(sx, sy, w, h),
+          [&](const TBitmap& from, int tx, int ty, int fx, int fy) {
+            const auto s = static_cast<std::uint32_t>(SourceColor(from, fx, fy));
+            const auto d = static_cast<std::uint32_t>(Get(tx, ty));
+            Put(tx, ty, static_cast<TColor>(ApplyRop3(rop, p, s, d) & kRgbMask));
+          });
+}
+
+// ---------------------------------------------------------------------------
+
+KQ_IMPLEMENT_CLASS(TRasterCanvas)
+
+TRasterCanvas::TRasterCanvas(TBitmap& target) : target_(target) {}
+TRasterCanvas::~TRasterCanvas() = default;
+
+void TRasterCanvas::Fill(const TRect& rect, TColor rgb) {
+  const TRect r = IntersectRect(rect, DrawArea());
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x) target_.SetPixelColor(x, y, rgb);
+}
+
+
+
 
 TColor TRasterCanvas::Pixel(int x, int y) const {
   return target_.InImage(x, y) ? target_.PixelColor(x, y) : CLR_INVALID;
@@ -502,45 +616,10 @@ void TRasterCanvas::PaintLine(const TTextLine& line, int lineHeight, const TRect
   }
 }
 
-void TRasterCanvas::TextOut(int x, int y, std::string_view text) {
-  TTextLine line;
-  line.Origin = {x, y};
-  line.Shown = text;
-  line.Width = TextWidth(text);
-  PaintLine(line, TextHeight(text), ImageRect(), Brush()->Style() == bsSolid);
-  MoveTo(x + line.Width, y);
-}
-
-void TRasterCanvas::TextRect(const TRect& rect, int x, int y, std::string_view text) {
-  if (Brush()->Style() == bsSolid) Fill(rect, ColorToRGB(BkColor()));
-  TTextLine line;
-  line.Origin = {x, y};
-  line.Shown = text;
-  line.Width = TextWidth(text);
-  PaintLine(line, TextHeight(text), IntersectRect(rect, ImageRect()), false);
-}
-
-void TRasterCanvas::DoDrawText(std::string_view, const TRect& rect, unsigned flags,
-                               const TTextLayout& layout) {
-  const TRect clip = (flags & DT_NOCLIP) ? ImageRect() : IntersectRect(rect, ImageRect());
-  for (const auto& line : layout.Lines) PaintLine(line, layout.LineHeight, clip, Brush()->Style() == bsSolid);
-}
-
-void TRasterCanvas::DrawFocusRect(const TRect& rect) {
-  if (IsRectEmpty(rect)) return;
-  auto flip = [this](int x, int y) {
-    if ((x + y) % 2 != 0 || !target_.InImage(x, y)) return;
-    target_.SetPixelColor(x, y, static_cast<TColor>(static_cast<std::uint32_t>(target_.PixelColor(x, y)) ^ kRgbMask));
-  };
-  for (int x = rect.Left; x < rect.Right; ++x) {
-    flip(x, rect.Top);
-    if (rect.Bottom - 1 != rect.Top) flip(x, rect.Bottom - 1);
-  }
-  for (int y = rect.Top + 1; y < rect.Bottom - 1; ++y) {
-    flip(rect.Left, y);
-    if (rect.Right - 1 != rect.Left) flip(rect.Right - 1, y);
-  }
-}
+TRect TRasterCanvas::DrawArea() const { return {0, 0, target_.Width(), target_.Height()}; }
+bool TRasterCanvas::Inside(int x, int y) const { return target_.InImage(x, y); }
+TColor TRasterCanvas::Get(int x, int y) const { return target_.PixelColor(x, y); }
+void TRasterCanvas::Put(int x, int y, TColor rgb) { target_.SetPixelColor(x, y, rgb); }
 
 TColor TRasterCanvas::SourceColor(const TBitmap& source, int sx, int sy) const {
   const TColor c = source.PixelColor(sx, sy);
@@ -551,72 +630,8 @@ TColor TRasterCanvas::SourceColor(const TBitmap& source, int sx, int sy) const {
   return c;
 }
 
-template <class Rule>
-void TRasterCanvas::Stretch(const TRect& dest, const TBitmap& bitmap, const TRect& source, Rule rule) {
-  const int dw = dest.Width(), dh = dest.Height();
-  const int sw = source.Width(), sh = source.Height();
-  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
-  // A copy when the canvas draws from its own image.
-  TBitmap copy;
-  const TBitmap* from = &bitmap;
-  if (&bitmap == &target_) {
-    copy.Assign(const_cast<TBitmap*>(&bitmap));
-    from = &copy;
-  }
-  for (int dy = 0; dy < dh; ++dy) {
-    const int ty = dest.Top + dy;
-    const int syy = source.Top + static_cast<int>(static_cast<long long>(dy) * sh / dh);
-    for (int dx = 0; dx < dw; ++dx) {
-      const int tx = dest.Left + dx;
-      const int sxx = source.Left + static_cast<int>(static_cast<long long>(dx) * sw / dw);
-      if (!target_.InImage(tx, ty) || !from->InImage(sxx, syy)) continue;
-      rule(*from, tx, ty, sxx, syy);
-    }
-  }
-}
+TColor TRasterCanvas::Stored(TColor rgb) const { return target_.Monochrome() ? ToMono(rgb) : rgb; }
 
-void TRasterCanvas::Draw(int x, int y, const TBitmap& bitmap) {
-  const bool transparent = bitmap.Transparent();
-  const TColor key = ColorToRGB(bitmap.TransparentColor());
-  const TRect all{0, 0, bitmap.Width(), bitmap.Height()};
-  Stretch(kq::Bounds(x, y, bitmap.Width(), bitmap.Height()), bitmap, all,
-          [&](const TBitmap& from, int tx, int ty, int sx, int sy) {
-            if (transparent && from.PixelColor(sx, sy) == key) return;
-            target_.SetPixelColor(tx, ty, SourceColor(from, sx, sy));
-          });
-}
-
-void TRasterCanvas::BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor color) {
-  const TColor key = ColorToRGB(color);
-  const bool solid = Brush()->Style() == bsSolid;
-  TColor brush = ColorToRGB(Brush()->Color());
-  if (target_.Monochrome()) brush = ToMono(brush);
-  Stretch(dest, bitmap, source, [&](const TBitmap& from, int tx, int ty, int sx, int sy) {
-    if (from.PixelColor(sx, sy) == key) {
-      if (solid) target_.SetPixelColor(tx, ty, brush);
-      return;
-    }
-    target_.SetPixelColor(tx, ty, SourceColor(from, sx, sy));
-  });
-}
-
-void TRasterCanvas::CopyRect(const TRect& dest, const TBitmap& bitmap, const TRect& source) {
-  Stretch(dest, bitmap, source, [&](const TBitmap& from, int tx, int ty, int sx, int sy) {
-    target_.SetPixelColor(tx, ty, SourceColor(from, sx, sy));
-  });
-}
-
-void TRasterCanvas::BitBlt(int x, int y, int w, int h, const TBitmap& source, int sx, int sy,
-                           std::uint32_t rop) {
-  TColor brush = ColorToRGB(Brush()->Color());
-  if (target_.Monochrome()) brush = ToMono(brush);
-  const auto p = static_cast<std::uint32_t>(brush);
-  Stretch(kq::Bounds(x, y, w, h), source, kq::Bounds(sx, sy, w, h),
-          [&](const TBitmap& from, int tx, int ty, int fx, int fy) {
-            const auto s = static_cast<std::uint32_t>(SourceColor(from, fx, fy));
-            const auto d = static_cast<std::uint32_t>(target_.PixelColor(tx, ty));
-            target_.SetPixelColor(tx, ty, static_cast<TColor>(ApplyRop3(rop, p, s, d) & kRgbMask));
-          });
-}
+bool TRasterCanvas::DrawsOn(const TBitmap& bitmap) const { return &bitmap == &target_; }
 
 } // namespace kq

@@ -245,26 +245,20 @@ private:
   std::vector<TCanvasOp> ops_;
 };
 
-// Draws on a bitmap's pixels. Text shows as solid blocks, one a character
-// cell (one pixel narrower than the cell, in the text colour), the
-// underline of a prefixed character as the cell's bottom row; wider pens
-// draw their width inwards from a rectangle's edge and as squares along a
-// line.
-class KQ_API TRasterCanvas : public TCanvas {
-  KQ_CLASS(TRasterCanvas, TCanvas)
+// A canvas that ends in pixels it can read and write: text, the focus
+// rectangle and the bitmap copies come down to those, so every such canvas
+// draws them alike.
+class KQ_API TPixelCanvas : public TCanvas {
+  KQ_CLASS(TPixelCanvas, TCanvas)
 public:
-  explicit TRasterCanvas(TBitmap& target);
-  ~TRasterCanvas() override;
-
-  TBitmap& Target() const { return target_; }
+  TPixelCanvas();
+  ~TPixelCanvas() override;
 
   void LineTo(int x, int y) override;
   void FillRect(const TRect& rect) override;
   void FrameRect(const TRect& rect) override;
   void Rectangle(const TRect& rect) override;
   using TCanvas::Rectangle;
-  TColor Pixel(int x, int y) const override;
-  void SetPixel(int x, int y, TColor color) override;
   void TextOut(int x, int y, std::string_view text) override;
   void TextRect(const TRect& rect, int x, int y, std::string_view text) override;
   void DrawFocusRect(const TRect& rect) override;
@@ -279,17 +273,56 @@ protected:
   void DoDrawText(std::string_view text, const TRect& rect, unsigned flags,
                   const TTextLayout& layout) override;
 
+  // The part of the canvas that may be drawn on, in canvas coordinates.
+  virtual TRect DrawArea() const = 0;
+  virtual bool Inside(int x, int y) const = 0;
+  virtual TColor Get(int x, int y) const = 0;
+  virtual void Put(int x, int y, TColor rgb) = 0;
+  virtual void Fill(const TRect& rect, TColor rgb) = 0;
+  virtual void PaintLine(const TTextLine& line, int lineHeight, const TRect& clip, bool opaque) = 0;
+  // A source pixel as this canvas stores it.
+  virtual TColor SourceColor(const TBitmap& source, int sx, int sy) const = 0;
+  // A pen or brush colour (RGB) as this canvas stores it.
+  virtual TColor Stored(TColor rgb) const;
+  // Whether bitmap is the very image drawn on (a copy must be read then).
+  virtual bool DrawsOn(const TBitmap& bitmap) const;
+
 private:
-  TRect ImageRect() const;
-  void Fill(const TRect& rect, TColor rgb);
-  void PenPixel(int x, int y, const TRect& clip);
-  void PaintLine(const TTextLine& line, int lineHeight, const TRect& clip, bool opaque);
-  // A source pixel as this canvas's target stores it.
-  TColor SourceColor(const TBitmap& source, int sx, int sy) const;
+  // One pixel of the pen, through its mode.
+  void PenPixel(int x, int y);
   // Nearest-pixel copy of source into dest through a per-pixel rule.
   template <class Rule>
   void Stretch(const TRect& dest, const TBitmap& bitmap, const TRect& source, Rule rule);
+};
 
+// Draws on a bitmap's pixels. Text shows as solid blocks, one a character
+// cell (one pixel narrower than the cell, in the text colour), the
+// underline of a prefixed character as the cell's bottom row; wider pens
+// draw their width inwards from a rectangle's edge and as squares along a
+// line.
+class KQ_API TRasterCanvas : public TPixelCanvas {
+  KQ_CLASS(TRasterCanvas, TPixelCanvas)
+public:
+  explicit TRasterCanvas(TBitmap& target);
+  ~TRasterCanvas() override;
+
+  TBitmap& Target() const { return target_; }
+
+  TColor Pixel(int x, int y) const override;
+  void SetPixel(int x, int y, TColor color) override;
+
+protected:
+  TRect DrawArea() const override;
+  bool Inside(int x, int y) const override;
+  TColor Get(int x, int y) const override;
+  void Put(int x, int y, TColor rgb) override;
+  void Fill(const TRect& rect, TColor rgb) override;
+  void PaintLine(const TTextLine& line, int lineHeight, const TRect& clip, bool opaque) override;
+  TColor SourceColor(const TBitmap& source, int sx, int sy) const override;
+  TColor Stored(TColor rgb) const override;
+  bool DrawsOn(const TBitmap& bitmap) const override;
+
+private:
   TBitmap& target_;
 };
 

@@ -29,6 +29,19 @@ const TTypeInfo* TypeInfoBorderStyle() {
 
 namespace {
 
+// Points a control's canvas at another one for a paint, and back after.
+class CanvasSwap {
+public:
+  CanvasSwap(TCanvas*& canvas, TCanvas& target) : canvas_(canvas), saved_(canvas) { canvas = &target; }
+  ~CanvasSwap() { canvas_ = saved_; }
+  CanvasSwap(const CanvasSwap&) = delete;
+  CanvasSwap& operator=(const CanvasSwap&) = delete;
+
+private:
+  TCanvas*& canvas_;
+  TCanvas* saved_;
+};
+
 struct Ident {
   int value;
   const char* name;
@@ -1021,10 +1034,23 @@ void TWinControl::WndProc(TMessage& Message) {
     case CM_VISIBLECHANGED:
       if (!Visible() && Parent()) RemoveFocus(false);
       if (Visible() && Showing()) HandleNeeded();
-      break;
+      TControl::WndProc(Message);
+      // What lies below shows or hides with this control.
+      NotifyShowingChanged();
+      return;
+    case CM_SHOWINGCHANGED: NotifyShowingChanged(); return;
     default: break;
   }
   TControl::WndProc(Message);
+}
+
+void TWinControl::NotifyShowingChanged() {
+  TMessage m;
+  m.Msg = CM_SHOWINGCHANGED;
+  // A handler may reshape the tree: walk a copy.
+  const std::vector<TWinControl*> children = winControls_;
+  for (TWinControl* w : children)
+    if (std::find(winControls_.begin(), winControls_.end(), w) != winControls_.end()) w->WndProc(m);
 }
 
 // ---- TGraphicControl, TCustomControl ---------------------------------------------
@@ -1039,16 +1065,9 @@ TGraphicControl::TGraphicControl(TComponent* AOwner)
 TGraphicControl::~TGraphicControl() = default;
 
 void TGraphicControl::PaintTo(TCanvas& target) {
-  TCanvas* saved = canvas_;
-  canvas_ = &target;
   target.SetFont(Font());
-  try {
-    Paint();
-  } catch (...) {
-    canvas_ = saved;
-    throw;
-  }
-  canvas_ = saved;
+  const CanvasSwap swap(canvas_, target);
+  Paint();
 }
 
 void TGraphicControl::WndProc(TMessage& Message) {
@@ -1066,16 +1085,9 @@ TCustomControl::TCustomControl(TComponent* AOwner)
 TCustomControl::~TCustomControl() = default;
 
 void TCustomControl::PaintTo(TCanvas& target) {
-  TCanvas* saved = canvas_;
-  canvas_ = &target;
   target.SetFont(Font());
-  try {
-    Paint();
-  } catch (...) {
-    canvas_ = saved;
-    throw;
-  }
-  canvas_ = saved;
+  const CanvasSwap swap(canvas_, target);
+  Paint();
 }
 
 void TCustomControl::WndProc(TMessage& Message) {

@@ -444,6 +444,9 @@ protected:
   void ParentCtl3DChanged();
   // Removes the focus from this control and what it holds.
   void RemoveFocus(bool Removing);
+  // CM_SHOWINGCHANGED to the windowed children (each passes it on): their
+  // Showing may have changed with this control's.
+  void NotifyShowingChanged();
 
 private:
   friend class TControl;

@@ -552,22 +552,16 @@ void TDataSet::Edit() {
   DataEvent(deRecordChange);
 }
 
-void TDataSet::Append() {
-  if (!Active()) DatabaseError("Cannot perform this operation on a closed dataset");
-  CheckBrowseMode();
-  buffer_.assign(static_cast<size_t>(fields_.Count()), Null());
-  modified_ = false;
-  insertAppend_ = true;
-  SetState(dsInsert);
-  DataEvent(deDataSetChange);
-}
+void TDataSet::Append() { StartInsert(true); }
 
-void TDataSet::Insert() {
+void TDataSet::Insert() { StartInsert(false); }
+
+void TDataSet::StartInsert(bool append) {
   if (!Active()) DatabaseError("Cannot perform this operation on a closed dataset");
   CheckBrowseMode();
   buffer_.assign(static_cast<size_t>(fields_.Count()), Null());
   modified_ = false;
-  insertAppend_ = false;
+  insertAppend_ = append;
   SetState(dsInsert);
   DataEvent(deDataSetChange);
 }

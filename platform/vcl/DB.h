@@ -359,6 +359,8 @@ private:
   void DetachField(TField* Field);
   void SetState(TDataSetState s);
   void Scrolled(int oldCursor);
+  // A blank record to fill; append: it goes after the last one when posted.
+  void StartInsert(bool append);
 
   TFields fields_;
   TDataSetState state_ = dsInactive;

@@ -235,6 +235,8 @@ void TCustomForm::ShowingChanged(bool showing) {
     GetTabOrderList(all);
     for (TWinControl* w : all)
       if (w->Showing()) w->HandleNeeded();
+    // The controls show with the form, before its OnShow.
+    Application()->Dispatch([this] { NotifyShowingChanged(); });
     Application()->Dispatch([this] { DoShow(); });
     if (TModelObserver* o = Application()->Observer()) o->FormShown(this);
     bool otherModal = false;
@@ -246,6 +248,7 @@ void TCustomForm::ShowingChanged(bool showing) {
   } else {
     shown_ = false;
     Application()->Dispatch([this] { DoHide(); });
+    Application()->Dispatch([this] { NotifyShowingChanged(); });
     if (TModelObserver* o = Application()->Observer()) o->FormHidden(this);
     if (mouseCapture_) {
       RemoveFreeNotification(mouseCapture_);

@@ -4,6 +4,7 @@
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/NameText.h"
 
 namespace kq {
@@ -107,11 +108,24 @@ TComponent* TMenuItem::GetParentComponent() const {
 // ---- TMenu ------------------------------------------------------------------------
 
 KQ_IMPLEMENT_CLASS(TMenu, [](TClassBuilder<TMenu>& c) {
+  c.Property("Images", &TMenu::Images, &TMenu::SetImages);
   c.Property("OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw);
 })
 
 TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), items_(new TMenuItem(nullptr)) { items_->menu_ = this; }
 TMenu::~TMenu() = default;
+
+void TMenu::SetImages(TCustomImageList* v) {
+  if (images_ == v) return;
+  if (images_) images_->RemoveFreeNotification(this);
+  images_ = v;
+  if (v) v->FreeNotification(this);
+}
+
+void TMenu::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == images_) images_ = nullptr;
+}
 
 KQ_IMPLEMENT_CLASS(TMainMenu)
 TMainMenu::~TMainMenu() = default;

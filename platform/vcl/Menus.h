@@ -11,6 +11,7 @@
 namespace kq {
 
 class TMenu;
+class TCustomImageList;
 
 class KQ_API TMenuItem : public TComponent {
   KQ_CLASS(TMenuItem, TComponent)
@@ -33,6 +34,7 @@ public:
   void SetAutoCheck(bool v) { autoCheck_ = v; }
   int GroupIndex() const { return groupIndex_; }
   void SetGroupIndex(int v) { groupIndex_ = v; }
+  // An image of the menu's Images (-1: none).
   int ImageIndex() const { return imageIndex_; }
   void SetImageIndex(int v) { imageIndex_ = v; }
   const AnsiString& Hint() const { return hint_; }
@@ -87,10 +89,15 @@ public:
   TMenuItem* Items() const { return items_.get(); }
   bool OwnerDraw() const { return ownerDraw_; }
   void SetOwnerDraw(bool v) { ownerDraw_ = v; }
+  // The images the items' ImageIndex names (not owned; cleared when freed).
+  TCustomImageList* Images() const { return images_; }
+  void SetImages(TCustomImageList* v);
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
   TOwned<TMenuItem> items_;
   bool ownerDraw_ = false;
+  TCustomImageList* images_ = nullptr;
 };
 
 class KQ_API TMainMenu : public TMenu {

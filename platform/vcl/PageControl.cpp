@@ -257,9 +257,10 @@ void TTabSheet::CheckShowing() {
 }
 
 void TTabSheet::WndProc(TMessage& Message) {
+  // The sheet before the controls on it.
+  if (Message.Msg == CM_SHOWINGCHANGED) CheckShowing();
   TWinControl::WndProc(Message);
   switch (Message.Msg) {
-    case CM_SHOWINGCHANGED:
     case CM_VISIBLECHANGED: CheckShowing(); break;
     case CM_TEXTCHANGED:
       if (pageControl_) pageControl_->Invalidate();
@@ -345,10 +346,6 @@ void TPageControl::ChangeActivePage(TTabSheet* Page) {
     form->SetActiveControl(old);
     if (form->ActiveControl() != old) return;
   }
-  // What shows now, before the change (the form's own showing changes are
-  // not told to the sheets).
-  if (old) old->wasShowing_ = old->Showing();
-  if (Page) Page->wasShowing_ = Page->Showing();
   if (Page) {
     Page->BringToFront();
     Page->SetVisible(true);

@@ -649,6 +649,9 @@ public:
     memo_->SetText(t);
   }
   void Clear() override { memo_->SetText(""); }
+  // The memo's own text: no line break after the last line unless the
+  // text has one.
+  AnsiString Text() const override { return memo_->Text(); }
   void SetText(std::string_view text) override { memo_->SetText(AnsiString(text)); }
 
 private:

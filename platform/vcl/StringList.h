@@ -61,9 +61,10 @@ public:
   // "name=value" in place; an empty value deletes the line.
   void SetValueFromIndex(int index, std::string_view value);
 
-  // Every line followed by CR LF. Setting splits at CR LF, LF or CR; a
+  // Every line followed by CR LF (a list that is the view of a text, as a
+  // memo's lines, answers that text). Setting splits at CR LF, LF or CR; a
   // last line without a line break counts when it is not empty.
-  AnsiString Text() const;
+  virtual AnsiString Text() const;
   virtual void SetText(std::string_view text);
   // The lines separated by Delimiter; a line with a character up to the
   // blank, the quote character or the delimiter is quoted (inner quotes

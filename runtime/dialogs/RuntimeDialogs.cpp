@@ -4,8 +4,15 @@
 
 namespace kqr {
 
+RuntimeDialogs ModelDialogs() {
+  return {[](const AnsiString& text) { kq::ShowMessage(text); },
+          [](const AnsiString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+            return kq::MessageDlg(text, type, buttons);
+          }};
+}
+
 RuntimeDialogs& runtimeDialogs() {
-  static RuntimeDialogs dialogs;
+  static RuntimeDialogs dialogs = ModelDialogs();
   return dialogs;
 }
 

@@ -1,48 +1,33 @@
 #pragma once
 // The message dialogs the runtime units show (ShowMessage, MessageDlg),
-// through one named seam: a host or the component model installs the real
-// dialogs, tests install scripted answers. Without an installed dialog
-// nothing is shown and MessageDlg answers mrNone, as a dialog closed
-// without a choice.
-#include <cstdint>
+// through one named seam. By default they are the component model's
+// dialogs, shown modally through its modal driver; tests install scripted
+// answers. A member left empty shows nothing (MessageDlg then answers
+// mrNone, as a dialog closed without a choice).
 #include <functional>
-#include <initializer_list>
 
 #include "platform/base/Strings.h"
+#include "platform/vcl/Dialogs.h"
 
 namespace kqr {
 
 using kq::AnsiString;
-
-enum TMsgDlgType : std::uint8_t { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum TMsgDlgBtn : std::uint8_t {
-  mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp
-};
-
-// A set of buttons, one bit per TMsgDlgBtn.
-class TMsgDlgButtons {
-public:
-  constexpr TMsgDlgButtons() = default;
-  constexpr TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> buttons) {
-    for (TMsgDlgBtn b : buttons) bits_ = static_cast<std::uint16_t>(bits_ | (1u << b));
-  }
-  constexpr bool Contains(TMsgDlgBtn b) const { return (bits_ & (1u << b)) != 0; }
-  constexpr bool operator==(const TMsgDlgButtons&) const = default;
-
-private:
-  std::uint16_t bits_ = 0;
-};
+using kq::TMsgDlgBtn;
+using kq::TMsgDlgButtons;
+using kq::TMsgDlgType;
+using enum kq::TMsgDlgType;
+using enum kq::TMsgDlgBtn;
 
 // Modal results, numbered as the platform numbers them.
 namespace modal {
-inline constexpr int mrNone = 0;
-inline constexpr int mrOk = 1;
-inline constexpr int mrCancel = 2;
-inline constexpr int mrAbort = 3;
-inline constexpr int mrRetry = 4;
-inline constexpr int mrIgnore = 5;
-inline constexpr int mrYes = 6;
-inline constexpr int mrNo = 7;
+inline constexpr int mrNone = kq::mrNone;
+inline constexpr int mrOk = kq::mrOk;
+inline constexpr int mrCancel = kq::mrCancel;
+inline constexpr int mrAbort = kq::mrAbort;
+inline constexpr int mrRetry = kq::mrRetry;
+inline constexpr int mrIgnore = kq::mrIgnore;
+inline constexpr int mrYes = kq::mrYes;
+inline constexpr int mrNo = kq::mrNo;
 } // namespace modal
 
 struct RuntimeDialogs {
@@ -52,7 +37,10 @@ struct RuntimeDialogs {
   std::function<int(const AnsiString& text, TMsgDlgType type, TMsgDlgButtons buttons)> messageDlg;
 };
 
-// The one dialog seam of this copy of the runtime.
+// The component model's ShowMessage and MessageDlg.
+RuntimeDialogs ModelDialogs();
+
+// The one dialog seam of this copy of the runtime (ModelDialogs at start).
 RuntimeDialogs& runtimeDialogs();
 
 // Replaces the dialogs for the lifetime of the object (hosts, tests).

@@ -58,7 +58,7 @@ void withRetry(Step step, const char* format, const AnsiString& localFile, bool 
     if (step(libText)) return;
     const AnsiString text = kq::Format(format, {localFile, libText});
     if (!showDialogs) throw Failure{text};
-    if (MessageDlg(text, mtError, {mbAbort, mbRetry}) != modal::mrRetry) throw Failure{text};
+    if (kqr::MessageDlg(text, mtError, {mbAbort, mbRetry}) != modal::mrRetry) throw Failure{text};
   }
 }
 

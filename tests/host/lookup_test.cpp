@@ -3,8 +3,15 @@
 // calls recorded), from the pick dialog otherwise.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/base/CodePage.h"
 #include "platform/base/Exceptions.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/UserDriver.h"
 #include "tests/host/HostFixture.h"
 
 namespace kq::test {
@@ -152,6 +159,8 @@ public:
 };
 
 TEST_F(Lookups, WithoutAScriptThePickDialogChooses) {
+  ASSERT_NE(host.context->dialog, nullptr) << "the model's dialog by default";
+  host.context->dialog = nullptr;
   EXPECT_TRUE(F2(LookupRequest("CMSMF", "01", Variant(), false, "")).IsEmpty()) << "no dialog: nothing picked";
 
   auto dialog = std::make_shared<RecordingDialog>();
@@ -180,6 +189,95 @@ TEST_F(Lookups, WithoutAScriptThePickDialogChooses) {
 Variant TreeRequest(const Variant& query, const char* text) {
   return VarArrayOf({Variant("ACTMF"), Variant("DEMO01"), Variant("DEMO01"), Variant(text), query, Variant("DEMO")});
 }
+
+// The user at the model pick dialog.
+TListView* RowsOf(TCustomForm* form) {
+  auto* rows = dynamic_cast<TListView*>(form->FindComponent("lvRows"));
+  if (!rows) throw Exception("the pick dialog has no lvRows");
+  return rows;
+}
+
+void DoubleClickRow(TCustomForm* form, int index) {
+  TListView* rows = RowsOf(form);
+  const TRect r = rows->ItemRect(index);
+  const TPoint p = form->ScreenToClient(rows->ClientToScreen(Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+  form->DispatchMouseDown(mbLeft, {}, p.X, p.Y);
+  form->DispatchMouseUp(mbLeft, {}, p.X, p.Y);
+  form->DispatchMouseDown(mbLeft, {}, p.X, p.Y, true);
+  form->DispatchMouseUp(mbLeft, {}, p.X, p.Y);
+}
+
+void Press(TCustomForm* form, std::initializer_list<Word> keys, TShiftState shift = {}) {
+  for (Word k : keys) TUserDriver::PressKey(form, k, shift);
+}
+
+TEST_F(Lookups, TheModelPickDialogShowsTheListAndTakesTheUsersRow) {
+  TScriptedModalDriver user;
+  std::vector<std::string> seen;
+  user.OnModal([&](TCustomForm* form) {
+    TListView* rows = RowsOf(form);
+    EXPECT_EQ(rows->ViewStyle(), vsReport);
+    for (int i = 0; i < rows->Columns()->Count(); ++i) seen.push_back(rows->Columns()->Items(i)->Caption());
+    for (int i = 0; i < rows->Items()->Count(); ++i)
+      seen.push_back(rows->Items()->Item(i)->Caption() + "|" + rows->Items()->Item(i)->SubItems()->Strings(0));
+    EXPECT_EQ(rows->Selected(), rows->Items()->Item(0));
+    EXPECT_EQ(form->ActiveControl(), rows);
+    Press(form, {VK_RETURN});
+  });
+  EXPECT_EQ(RowTexts(F2(LookupRequest("CMSMF", "01", Variant(), false, ""))), (Rows{{"HKD", GB("港币")}}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"MF001", "MF002", "HKD|" + GB("港币"), "RMB|" + GB("人民币"),
+                                            "USD|" + GB("美元")}));
+  ASSERT_EQ(user.Shown().size(), 1u);
+  EXPECT_EQ(user.Shown()[0].Caption, GB("选择"));
+
+  using Act = std::function<void(TCustomForm*)>;
+  const struct Case {
+    const char* what;
+    bool multiple;
+    Act act;
+    Rows expected;  // empty: nothing chosen
+  } cases[] = {
+      {"down and Enter", false, [](TCustomForm* f) { Press(f, {VK_DOWN, VK_RETURN}); }, {{"RMB", GB("人民币")}}},
+      {"a double click", false, [](TCustomForm* f) { DoubleClickRow(f, 2); }, {{"USD", GB("美元")}}},
+      {"the OK button", false,
+       [](TCustomForm* f) {
+         Press(f, {VK_DOWN});
+         TUserDriver::Click(dynamic_cast<TControl*>(f->FindComponent("btnOk")));
+       },
+       {{"RMB", GB("人民币")}}},
+      {"Esc", false, [](TCustomForm* f) { Press(f, {VK_DOWN, VK_ESCAPE}); }, {}},
+      {"the Cancel button", false,
+       [](TCustomForm* f) { TUserDriver::Click(dynamic_cast<TControl*>(f->FindComponent("btnCancel"))); }, {}},
+      {"several rows", true,
+       [](TCustomForm* f) {
+         Press(f, {VK_DOWN});
+         Press(f, {VK_DOWN}, {ssShift});
+         Press(f, {VK_RETURN});
+       },
+       {{"RMB", GB("人民币")}, {"USD", GB("美元")}}},
+  };
+  for (const Case& c : cases) {
+    user.OnModal(c.act);
+    Variant answer = F2(LookupRequest("CMSMF", "01", Variant(), c.multiple, ""));
+    if (c.expected.empty()) EXPECT_TRUE(answer.IsEmpty()) << c.what << ": " << answer;
+    else EXPECT_EQ(RowTexts(answer), c.expected) << c.what;
+  }
+  EXPECT_TRUE(user.Idle());
+}
+
+TEST_F(Lookups, TheModelPickDialogStartsAtTheCallersEntry) {
+  TScriptedModalDriver user;
+  Variant tree = Variant(host::CreateCodeTreeLookup(host.context));
+  Variant lastLevel = VarArrayOf({Variant("ACTMF"), Variant("05"), VarArrayOf({Variant("1")})});
+  const std::pair<const char*, const char*> cases[] = {{"0102", "0102"}, {"01", "010101"}};
+  for (const auto& [text, taken] : cases) {
+    user.OnModal([](TCustomForm* f) { Press(f, {VK_RETURN}); });
+    EXPECT_EQ(CallMethod(tree, "ShowTree", TreeRequest(lastLevel, text)).AsAnsiString(), taken) << text;
+  }
+  // A list nobody answers is a failure, never a wait.
+  EXPECT_THROW(CallMethod(tree, "ShowTree", TreeRequest(lastLevel, "01")), Exception);
+}
+
 
 TEST_F(Lookups, CodeTreeAnswersTheChosenCodeOrTheTextItGot) {
   host.UseScript("ShowTree pick 2\nShowTree cancel\nShowTree text 0102\n");

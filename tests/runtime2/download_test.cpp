@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/DateTime.h"
+#include "platform/vcl/UserDriver.h"
 #include "runtime/download/KQDownLoadNewFileU.h"
 #include "tests/outside/ZipWriter.h"
 #include "tests/runtime2/Runtime2TestSupport.h"
@@ -211,6 +212,25 @@ TEST_F(ScriptedDownLoad, RetryThreeTimesThenAbort) {
   EXPECT_EQ(dialogs.shown()[3].type, mtError);
   EXPECT_EQ(dialogs.shown()[3].buttons, (TMsgDlgButtons{mbAbort, mbRetry}));
   EXPECT_EQ(logLines(), std::vector<std::string>{"[2024/03/05 13:04:05:067] " + expected});
+}
+
+TEST_F(ScriptedDownLoad, ByDefaultTheRetryQuestionIsTheModelsMessageDialog) {
+  script(1, 1, 0);
+  kq::TScriptedModalDriver user;
+  user.Answer(kq::mrRetry);
+  AnsiString error;
+  EXPECT_TRUE(DownLoadNewFile("m", "\\SRV\\", local, error, true));
+  EXPECT_EQ(count("download"), 2u);
+  ASSERT_EQ(user.Shown().size(), 1u);
+  const kq::TModalRecord& shown = user.Shown()[0];
+  EXPECT_TRUE(shown.IsMessageDialog);
+  EXPECT_EQ(shown.DlgType, kq::mtError);
+  EXPECT_EQ(shown.Message, "DownLoad new file[" + local + "] failed. net down 1");
+  EXPECT_EQ(shown.Buttons, (std::vector<AnsiString>{"&Abort", "&Retry"}));
+  // A question nobody answers is a failure, never a wait.
+  script(1, 1, 0);
+  EXPECT_FALSE(DownLoadNewFile("m", "\\SRV\\", local, error, true));
+  EXPECT_TRUE(error.starts_with("No script acts on the modal form")) << error;
 }
 
 TEST_F(ScriptedDownLoad, RetryThatSucceedsGoesOnToUnpack) {

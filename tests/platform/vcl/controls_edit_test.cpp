@@ -226,9 +226,32 @@ TEST_F(MemoTest, LinesEditTheTextAsThePlatformsMemoDoes) {
     SCOPED_TRACE(s.what);
     s.op(memo->Lines());
     EXPECT_EQ(memo->Text(), s.text);
+    EXPECT_EQ(memo->Lines()->Text(), s.text);
     EXPECT_EQ(memo->Lines()->Count(), s.count);
   }
   EXPECT_EQ(changes->texts.size(), std::size(steps));
+}
+
+TEST_F(MemoTest, TheLinesTextIsTheMemosTextWhileAListsEndsEveryLine) {
+  for (const char* text : {"p\r\nq", "p\r\nq\r\n", "", "\r\n", "one\r\n\r\nthree"}) {
+    SCOPED_TRACE(text);
+    memo->SetText(text);
+    EXPECT_EQ(memo->Lines()->Text(), text);
+    // Written back unchanged: a round trip adds no line break.
+    memo->Lines()->SetText(memo->Lines()->Text());
+    EXPECT_EQ(memo->Text(), text);
+  }
+  memo->SetCaretPos(Point(5, 2));
+  Type("x");
+  Key(VK_RETURN);
+  Type("y");
+  EXPECT_EQ(memo->Lines()->Text(), "one\r\n\r\nthreex\r\ny");
+  TOwned<TStringList> copy(new TStringList());
+  copy->Assign(memo->Lines());
+  EXPECT_EQ(copy->Text(), "one\r\n\r\nthreex\r\ny\r\n");
+  // Through the base class too.
+  const TStrings& lines = *memo->Lines();
+  EXPECT_EQ(lines.Text(), memo->Text());
 }
 
 TEST_F(MemoTest, EnterBreaksTheLineAndTheCaretLineFollows) {

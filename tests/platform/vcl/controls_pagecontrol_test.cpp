@@ -3,6 +3,7 @@
 // tabs drawn by the owner.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Paint.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/UserDriver.h"
 #include "tests/support/Fixture.h"
 
 namespace kq {
@@ -119,6 +121,45 @@ TEST_F(PageControlTest, ATabClickAsksOnChangingChangesThePageAndTellsOnChange) {
   EXPECT_EQ(pc->ActivePageIndex(), 1);
   ClickTab(pc, 1);  // the current tab: nothing
   EXPECT_EQ(log->log, (std::vector<std::string>{"changing", "changing", "show p2", "hide p1", "change"}));
+}
+
+TEST_F(PageControlTest, TheActiveSheetShowsAndHidesWithWhatHoldsIt) {
+  TPageControl* pc = MakePages({"One", "Two"});
+  form->SetName("frm");
+  form->OnShow = TNotifyEvent::Of<&TPageLog::Show>(log.get());
+  form->OnHide = TNotifyEvent::Of<&TPageLog::Hide>(log.get());
+  pc->SetActivePageIndex(0);  // the form is hidden: nothing shows yet
+  using Log = std::vector<std::string>;
+  const struct Case {
+    const char* what;
+    std::function<void()> act;
+    Log fired;
+  } cases[] = {
+      {"show", [&] { form->Show(); }, {"show p1", "show frm"}},
+      {"show again", [&] { form->Show(); }, {}},
+      {"hide", [&] { form->Hide(); }, {"hide frm", "hide p1"}},
+      {"page changed while hidden", [&] { pc->SetActivePageIndex(1); }, {}},
+      {"modal", [&] {
+         TScriptedModalDriver script;
+         script.Answer(mrCancel);
+         form->ShowModal();
+       }, {"show p2", "show frm", "hide frm", "hide p2"}},
+      {"show", [&] { form->Show(); }, {"show p2", "show frm"}},
+      {"page changed while shown", [&] { pc->SetActivePageIndex(0); }, {"show p1", "hide p2"}},
+      {"page control hidden", [&] { pc->Hide(); }, {"hide p1"}},
+      {"form hidden and shown", [&] {
+         form->Hide();
+         form->Show();
+       }, {"hide frm", "show frm"}},
+      {"page control shown", [&] { pc->Show(); }, {"show p1"}},
+      // The sheets are going too: they tell nothing.
+      {"form freed", [&] { form.reset(); }, {"hide frm"}},
+  };
+  for (const Case& c : cases) {
+    log->log.clear();
+    c.act();
+    EXPECT_EQ(log->log, c.fired) << c.what;
+  }
 }
 
 TEST_F(PageControlTest, ChangingThePageMovesTheFocusOffTheOldPage) {

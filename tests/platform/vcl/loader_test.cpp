@@ -6,6 +6,8 @@
 #include "TestControls.h"
 #include "platform/base/CodePage.h"
 #include "platform/vcl/FormLoader.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/TypInfo.h"
 
 namespace kq::vcltest {
@@ -456,6 +458,7 @@ public:
   using TDataModule::TDataModule;
   TPopupMenu* pmMain = nullptr;
   TMenuItem* miOpen = nullptr;
+  TImageList* ilMenu = nullptr;
   std::vector<std::string>* events = nullptr;
   void DataModuleCreate(TObject*) {
     if (events) events->push_back("create " + std::to_string(pmMain->Items()->Count()));
@@ -473,6 +476,7 @@ public:
 KQ_IMPLEMENT_CLASS(TdmSample, [](TClassBuilder<TdmSample>& c) {
   c.Field("pmMain", &TdmSample::pmMain);
   c.Field("miOpen", &TdmSample::miOpen);
+  c.Field("ilMenu", &TdmSample::ilMenu);
   c.Method<&TdmSample::DataModuleCreate>("DataModuleCreate");
   c.Method<&TdmSample::DataModuleDestroy>("DataModuleDestroy");
   c.Resource(TFormResource::Parse(R"(
@@ -480,8 +484,10 @@ object dmSample: TdmSample
   OnCreate = DataModuleCreate
   OnDestroy = DataModuleDestroy
   object pmMain: TPopupMenu
+    Images = ilMenu
     object miOpen: TMenuItem
       Caption = '&Open'
+      ImageIndex = 1
       object miRecent: TMenuItem
         Caption = 'Recent'
         RadioItem = True
@@ -491,6 +497,8 @@ object dmSample: TdmSample
     object miClose: TMenuItem
       Caption = 'Close'
     end
+  end
+  object ilMenu: TImageList
   end
 end
 )"));
@@ -510,6 +518,20 @@ TEST_F(LoaderTest, DataModulesLoadLikeFormsAndMenuItemsNest) {
   EXPECT_EQ(dm->pmMain->Items()->Find("open"), dm->miOpen);
   dm->Free();
   EXPECT_EQ(events, (std::vector<std::string>{"create 2", "destroy"}));
+}
+
+TEST_F(LoaderTest, AMenuFindsItsImagesByReferenceAndForgetsThemWhenFreed) {
+  TOwned<TdmSample> dm(Create<TdmSample>(nullptr));
+  TImageList* images = dm->ilMenu;
+  ASSERT_NE(images, nullptr);
+  // Named before it was read: resolved at the end of the read.
+  EXPECT_EQ(dm->pmMain->Images(), images);
+  EXPECT_EQ(GetObjectProp(dm->pmMain, "images"), images);
+  EXPECT_EQ(dm->miOpen->ImageIndex(), 1);
+  EXPECT_EQ(dm->pmMain->Items()->Find("Close")->ImageIndex(), -1);
+  images->Free();
+  EXPECT_EQ(dm->pmMain->Images(), nullptr);
+  EXPECT_EQ(dm->miOpen->ImageIndex(), 1);
 }
 
 } // namespace

@@ -1,0 +1,53 @@
+#pragma once
+// BaseGeneU: the procedures of the options form that take the form as
+// their first argument: date and year-month fields (edit masks, empty
+// texts, conversion to "YYYYMMDD" and "YYYYMM", the enter and exit checks),
+// required fields (colours, the check, the run-button gate), the recorded
+// control colours and the page-end test. TfrmBaseGene's methods of the same
+// names call them.
+//
+// Date formats (system setting Sys001) and the separator S (Sys002):
+//   1 year month day, 2 month day year, 3 day month year, all with four
+//   year digits; 4 and 5 year month day with two and three digits counted
+//   from 1911.
+#include "framework/BaseGene.h"
+
+namespace kqr {
+
+// The masks and empty texts of a format and separator.
+AnsiString DateEditMask(int Format, const AnsiString& Sep);
+AnsiString YearMonthEditMask(int Format, const AnsiString& Sep);
+AnsiString EmptyDateText(int Format, const AnsiString& Sep);
+AnsiString EmptyYearMonthText(int Format, const AnsiString& Sep);
+// "YYYYMMDD" ("%d%.2d%.2d") from a date text in the format; "" for an
+// empty or untouched one; the trimmed text itself when a part is not a
+// number. The values are not checked here.
+AnsiString DateTextToYMD(int Format, const AnsiString& Sep, const AnsiString& Text);
+AnsiString YearMonthTextToYM(int Format, const AnsiString& Sep, const AnsiString& Text);
+
+// One entry of a required-field list: "Name;Flag;Part".
+struct TRequiredEntry {
+  AnsiString Name;
+  AnsiString Flag;
+  int Part = 0;  // 1 begin edit, 2 end edit, 3 list; 0 all three
+  // "N" or a whole number other than -1: coloured, never tested.
+  bool Tested() const;
+};
+std::vector<TRequiredEntry> ParseRequiredFields(const AnsiString& List);
+// What a control shows when it is emptied under its own edit mask,
+// computed from the mask (nothing is cleared, no event fires).
+AnsiString ClearedText(const kq::TComponent* Control);
+
+void SetDateFields(TfrmBaseGene* Form, const AnsiString& Names);
+bool CheckDateField(TfrmBaseGene* Form, kq::TWinControl* Control, bool Entering);
+bool CheckYearMonthField(TfrmBaseGene* Form, kq::TWinControl* Control, bool Entering);
+void CheckDateFieldEnter(TfrmBaseGene* Form, kq::TObject* Sender);
+void CheckDateFieldExit(TfrmBaseGene* Form, kq::TObject* Sender);
+void SetRequiredFields(TfrmBaseGene* Form, const AnsiString& List);
+bool CheckRequiredFields(TfrmBaseGene* Form, const AnsiString& List);
+void RequiredButtonClick(TfrmBaseGene* Form, kq::TObject* Sender);
+void SaveControlColors(TfrmBaseGene* Form, kq::TWinControl* Container);
+void RestoreControlColors(TfrmBaseGene* Form, kq::TWinControl* Container);
+bool IsPageEndControl(const TfrmBaseGene* Form, const kq::TControl* Control);
+
+} // namespace kqr

@@ -1,0 +1,55 @@
+#pragma once
+// A host object for tests: the host's application object and the counter
+// and validator it hands out, answering what each test sets and recording
+// every call. Only platform types: usable on both sides of a plug-in.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/com/Automation.h"
+
+namespace kqtest {
+
+using kq::AnsiString;
+using kq::Variant;
+
+// The host object and the three objects it hands out; every answer is a
+// member a test sets, every call is recorded.
+class FakeHost {
+public:
+  FakeHost();
+  FakeHost(const FakeHost&) = delete;
+  FakeHost& operator=(const FakeHost&) = delete;
+
+  const Variant& Object() const { return object_; }
+
+  // "E;000038" -> the text GetMessage answers; others answer "L;<number>".
+  std::map<std::string, AnsiString> messages;
+  bool getMessageRaises = false;
+  bool hasVersionType = true;
+  std::optional<int> productId = 1;  // none: the member is missing
+  bool hasCounter = true;
+  bool hasValidator = true;
+  // GetSysInfo's pairs, in order ([0, j] names, [1, j] values).
+  std::vector<std::pair<AnsiString, AnsiString>> sysInfo;
+  // QueryData and CheckValue: "TABLE/KIND/first parameter" -> row.
+  std::map<std::string, Variant> rows;
+  bool validatorRaises = false;
+  bool validatorTakesProductID = true;
+  Variant counterAnswer;
+
+  // What was called.
+  std::vector<std::string> calls;  // "VersionType", "Com_Counter", ...
+  std::vector<Variant> helpCalls;
+  std::vector<std::string> validatorPuts;  // "ProductID=1", "BaseLimited=..."
+  std::vector<std::vector<Variant>> counterCalls;
+  std::vector<std::vector<Variant>> validatorCalls;
+
+private:
+  Variant object_;
+  Variant counter_;
+  Variant validator_;
+};
+
+} // namespace kqtest

@@ -1,0 +1,26 @@
+// kqtest_make_company CONFIG NAME: creates the company database NAME from
+// the demo's SQL files, in the data folder the host configuration CONFIG
+// names (the kqhost runs of the hosted tests and scripts/demo use it).
+// Exit 0 when made or already there.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "host/objects/CompanyDatabase.h"
+#include "host/objects/HostConfig.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fputs("usage: kqtest_make_company CONFIG NAME\n", stderr);
+    return 1;
+  }
+  try {
+    const kq::host::HostConfig config = kq::host::HostConfig::Load(argv[1]);
+    if (std::filesystem::exists(kq::host::DatabaseFile(config, argv[2]))) return 0;
+    kq::host::CreateCompanyDatabase(config, argv[2], kq::host::DemoSqlFiles(config));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kqtest_make_company: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
