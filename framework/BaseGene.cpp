@@ -299,6 +299,45 @@ kq::TOwned<kq::TBitmap> ButtonPicture(bool ok, int images) {
   return bmp;
 }
 
+// The pictures of the scheme panel's image lists, size x size: 0 a scheme,
+// 1 save, 2 open, 3 delete, 4 views.
+kq::TOwned<kq::TBitmap> ListPicture(int index, int size) {
+  const kq::TColor olive = kq::RGB(128, 128, 0);
+  kq::TOwned<kq::TBitmap> bmp(kq::Create<kq::TBitmap>());
+  bmp->SetSize(size, size);
+  const int m = size / 6, e = size - 1 - m;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const bool frame = x >= m && x <= e && y >= m && y <= e && (x == m || x == e || y == m || y == e);
+      const bool inside = x > m && x < e && y > m && y < e;
+      kq::TColor c = olive;
+      switch (index) {
+        case 0:  // a sheet with lines
+          if (frame) c = kq::clBlack;
+          else if (inside) c = (y - m) % 3 == 0 && x > m + 1 && x < e - 1 ? kq::clNavy : kq::clWhite;
+          break;
+        case 1:  // a disk
+          if (frame) c = kq::clBlack;
+          else if (inside) c = y < m + (e - m) / 3 && x > m + 2 && x < e - 2 ? kq::clWhite : kq::clNavy;
+          break;
+        case 2:  // a folder
+          if (frame && y > m + 2) c = kq::clBlack;
+          else if (inside && y > m + 2) c = kq::clYellow;
+          else if (y == m + 2 && x >= m && x < m + (e - m) / 2) c = kq::clBlack;
+          break;
+        case 3:  // a cross
+          if (x >= m && x <= e && (x - y == 0 || x - y == 1 || x + y == size - 1 || x + y == size)) c = kq::clRed;
+          break;
+        default:  // four small views
+          if (inside && ((x - m) % ((e - m) / 2) != 0) && ((y - m) % ((e - m) / 2) != 0)) c = kq::clTeal;
+          else if (frame || inside) c = kq::clBlack;
+          break;
+      }
+      bmp->SetPixelColor(x, y, c);
+    }
+  return bmp;
+}
+
 bool IsMemoLineBelowThree(kq::TWinControl* c) {
   auto* memo = dynamic_cast<kq::TCustomMemo*>(c);
   return memo && memo->CaretPos().Y + 1 <= 2;
@@ -393,6 +432,9 @@ void TfrmBaseGene::Loaded() {
     btnCancel->SetGlyph(ButtonPicture(false, images).get());
     btnCancel->SetNumGlyphs(images);
   }
+  for (kq::TImageList* list : {ImageList1, ImageList2})
+    if (list && list->Count() == 0)
+      for (int i = 0; i < 5; ++i) list->AddMasked(ListPicture(i, list->Width()).get(), kq::RGB(128, 128, 0));
 }
 
 void TfrmBaseGene::CreateParams(kq::TCreateParams& Params) {

@@ -36,6 +36,10 @@
 #include "host/objects/HostObjects.h"
 #endif
 #ifdef KQHOST_HAVE_QT_VIEW
+#include <QImage>
+#include <QWidget>
+
+#include "platform/qt/QtView.h"
 #include "platform/qt/ViewInstaller.h"
 #endif
 
@@ -74,6 +78,8 @@ const char* const kUsageText =
     "                       (default: the configuration's Script)\n"
     "  --timeout SECONDS    end a run that hangs (default: 300 with --batch,\n"
     "                       else never; 0: never)\n"
+    "  --screenshot FILE    with the window view: show the form, save what its\n"
+    "                       window shows as a PNG and close it\n"
     "prints \"event 0x...\" per event, then FResultCode= and FResultValue=\n"
     "exit: 0 done, 1 command line, 2 not loaded, 3 the start failed, 4 the form\n"
     "was left open (closed), 5 raised while running, 124 the watchdog\n";
@@ -90,6 +96,7 @@ struct Options {
   std::string configFile;
   std::string hostScript;
   std::optional<double> timeout;  // unset: 300 s in a batch run, else none
+  std::string screenshot;
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -126,6 +133,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.configFile = v;
     } else if (a == "--host-script" && value(v)) {
       o.hostScript = v;
+    } else if (a == "--screenshot" && value(v)) {
+      o.screenshot = v;
     } else if (a == "--timeout" && value(v)) {
       char* end = nullptr;
       o.timeout = std::strtod(v.c_str(), &end);
@@ -396,7 +405,15 @@ int Run(const Options& o) {
     // The window: shown modally, as the client shows a plug-in's form.
     if (view) {
       if (auto* form = dynamic_cast<kq::TCustomForm*>(kq::FindControl(controller->GetFormHandle()))) {
-        if (form->Visible())
+        if (!o.screenshot.empty()) {
+          // Shown as the host shows it, pictured, then closed.
+          controller->SetFormVisible(kqr::WordTrue);
+          QWidget* window = view->View().WindowOf(form);
+          if (!window || !window->grab().toImage().save(QString::fromLocal8Bit(o.screenshot.c_str())))
+            Fail("cannot save the screenshot " + o.screenshot);
+          form->Close();
+          kq::Application()->ProcessMessages();
+        } else if (form->Visible())
           view->RunWhileShowing(form);
         else
           form->ShowModal();

@@ -3,6 +3,7 @@
 #include "FormTestSupport.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/FileSystem.h"
+#include "platform/vcl/TypInfo.h"
 
 namespace kqtest {
 namespace {
@@ -476,6 +477,88 @@ TEST_F(StartTest, APageChangeRunsTheExitCheckAndAFailedCheckKeepsThePage) {
   (*form)->pgOption->SelectNextPage(true);
   EXPECT_EQ((*form)->pgOption->ActivePage(), (*form)->tsOption1);
   EXPECT_FALSE((*form)->FPageChanging);
+}
+
+} // namespace
+} // namespace kqtest
+
+namespace kqtest {
+namespace {
+
+TEST_F(StartTest, TheFormDescriptionHoldsTheOptionsFormsControls) {
+  auto form = NewForm();
+  struct Row {
+    const char* name;
+    const char* className;
+    const char* caption;  // nullptr: not checked
+  };
+  const Row rows[] = {
+      {"pgOption", "TExtPageControl", nullptr},   {"tsOption1", "TTabSheet", "基本选项"},
+      {"tsOption2", "TTabSheet", "系统选项"},      {"lblToday", "TDBLabel", "制表日期"},
+      {"btnPrintDate", "TF2Button", nullptr},     {"edPrintDate", "TMaskEdit", nullptr},
+      {"Panel1", "TPanel", nullptr},              {"btnOk", "TBitBtn", "确定"},
+      {"btnCancel", "TBitBtn", "取消"},           {"pnlCondition", "TPanel", nullptr},
+      {"lblCondition", "TLabel", " 条件方案"},    {"ToolBar1", "TToolBar", nullptr},
+      {"btnInsert", "TToolButton", "保存(&S)"},   {"btnOpen", "TToolButton", "开启(&O)"},
+      {"btnDelete", "TToolButton", "删除(&D)"},   {"ToolButton1", "TToolButton", "ViewIcon"},
+      {"lstCondition", "TListView", nullptr},     {"muOperation", "TPopupMenu", nullptr},
+      {"mnList", "TPopupMenu", nullptr},          {"Splitter1", "TSplitter", nullptr},
+      {"ImageList1", "TImageList", nullptr},      {"ImageList2", "TImageList", nullptr},
+      {"MainMidas", "TSocketConnection", nullptr}, {"ObjBroker", "TSimpleObjectBroker", nullptr},
+      {"ClientDataSet1", "TwwClientDataSet", nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    kq::TComponent* c = (*form)->FindComponent(r.name);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->ClassName(), r.className);
+    if (r.caption) {
+      EXPECT_EQ(kq::GetStrProp(c, "Caption"), GB(r.caption));
+    }
+  }
+  EXPECT_EQ((*form)->Width(), 509);
+  EXPECT_EQ((*form)->Height(), 355);
+  EXPECT_EQ((*form)->BorderIcons(), kq::TBorderIcons{kq::biMaximize});
+  EXPECT_TRUE((*form)->KeyPreview());
+  EXPECT_EQ((*form)->pgOption->Hint(), GB("请输入选项条件"));
+  EXPECT_EQ((*form)->edPrintDate->Hint(), GB("[F2]日期快手"));
+  EXPECT_EQ((*form)->btnPrintDate->GlyphIndex(), 9);
+  EXPECT_TRUE((*form)->btnPrintDate->Flat());
+  EXPECT_EQ((*form)->btnPrintDate->F2Control(), (*form)->edPrintDate);
+  EXPECT_EQ((*form)->ClientDataSet1->ProviderName(), "pvdConSave");
+  EXPECT_EQ((*form)->ClientDataSet1->IndexFieldNames(), "NCONDITION;CREATOR;PROGRAMME");
+  EXPECT_EQ((*form)->ClientDataSet1->RemoteServer(), (*form)->MainMidas);
+  EXPECT_FALSE((*form)->MainMidas->SupportCallbacks());
+  EXPECT_EQ((*form)->btnCancel->ModalResult(), kq::mrCancel);
+  EXPECT_TRUE((*form)->btnCancel->Cancel());
+  EXPECT_EQ((*form)->FVersionLabel, "870401-0.00.00");
+  // The older form file: OK with both images, Cancel the standard kind;
+  // the current one: one image each, the disabled one made at creation.
+  EXPECT_EQ((*form)->btnOk->NumGlyphs(), 2);
+  EXPECT_EQ((*form)->btnCancel->Kind(), kqr::kIsCurrentGeneration ? kq::bkCustom : kq::bkCancel);
+  EXPECT_EQ((*form)->btnCancel->NumGlyphs(), 2);
+  EXPECT_EQ((*form)->btnOk->Glyph()->Width(), 32);
+}
+
+TEST_F(StartTest, AFormOfAnotherProgramShowsWithoutAServer) {
+  auto form = NewForm("/opt/kqr/QOPR52C.so");
+  modal.Answer(kq::mrOk);
+  ASSERT_TRUE((*form)->Initialize(StartArray()));
+  (*form)->Show();
+  EXPECT_TRUE((*form)->Showing());
+  EXPECT_EQ(modal.Shown().size(), 1u);
+  Pump();
+  EXPECT_TRUE(form->Freed());
+}
+
+TEST_F(StartTest, AServerFactoryThatGivesNoObjectIsNoConnection) {
+  kq::UnregisterComFactory("MortekS.dmMortek");
+  kq::RegisterComFactory("MortekS.dmMortek", [] { return kq::DispatchPtr(); });
+  auto form = NewForm();
+  modal.Answer(kq::mrOk);
+  EXPECT_FALSE((*form)->Initialize(StartArray()));
+  EXPECT_EQ(Shown(), std::vector<AnsiString>{"no server"});
+  EXPECT_FALSE((*form)->FAppServer.IsDispatch());
 }
 
 } // namespace

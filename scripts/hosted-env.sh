@@ -1,0 +1,28 @@
+# Sourced by scripts/demo and scripts/hosted-screenshot: a private client
+# set-up in a fresh folder for kqhost runs against the embedded default.
+#   kq_hosted_env BUILD_DIR   makes $work with
+#     registry.ini   the platform's key, ClientPath = $work/client
+#     client/        CorvaneC.ini naming 127.0.0.1: the server in-process
+#     com.ini        MortekS.dmMortek -> lib/libMortekS.so
+#     kqhost.ini     the host: company DEMO01, data in $work/data
+#     data/          DEMO01.sqlite from the demo data (server and host share it)
+#   and exports the KQR_ variables that point there; $work goes on exit.
+kq_hosted_env() {
+  local build="$1"
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+  mkdir -p "$work/client" "$work/data" "$work/tmp"
+  printf '[HKEY_LOCAL_MACHINE\\Software\\KQR\\Corvane]\nClientPath=%s/client\n' "$work" > "$work/registry.ini"
+  printf '[Server Information]\nComputerName=127.0.0.1\n' > "$work/client/CorvaneC.ini"
+  printf '[MortekS.dmMortek]\nLibrary=%s/lib/libMortekS.so\nFactory=KqCreateObject\n' "$build" > "$work/com.ini"
+  cat > "$work/kqhost.ini" <<INI
+[Host]
+User=DEMO
+Company=DEMO01
+Database=DEMO01
+DataDir=$work/data
+INI
+  "$build/bin/kqtest_make_company" "$work/kqhost.ini" DEMO01
+  export KQR_REGISTRY="$work/registry.ini" KQR_COM_REGISTRY="$work/com.ini" \
+         KQR_SERVER_DATA="$work/data" KQR_TEMP_ROOT="$work/tmp"
+}
