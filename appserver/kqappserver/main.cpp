@@ -37,15 +37,16 @@ struct Options {
   std::string data;
   std::string tokenFile;
   bool allowRemote = false;
-  int idleTimeoutMs = 0;
+  int idleTimeoutMs = 3600000;  // -1: never
   int frameTimeoutMs = 30000;
+  int maxConnections = 128;
 };
 
 [[noreturn]] void Usage(const char* why) {
   std::fprintf(stderr,
                "kqappserver: %s\n"
                "usage: kqappserver [--listen ADDR:PORT] --data DIR [--token FILE] [--allow-remote]\n"
-               "                   [--idle-timeout MS] [--frame-timeout MS]\n",
+               "                   [--idle-timeout MS|never] [--frame-timeout MS] [--max-connections N]\n",
                why);
   std::exit(2);
 }
@@ -55,6 +56,28 @@ int Milliseconds(const char* text) {
   long v = std::strtol(text, &end, 10);
   if (!end || *end || v < 0 || v > 86400000) Usage("a timeout is a number of milliseconds");
   return static_cast<int>(v);
+}
+
+int Count(const char* text) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (!end || *end || v < 1 || v > 100000) Usage("--max-connections takes a number from 1 to 100000");
+  return static_cast<int>(v);
+}
+
+// Said to a connection beyond the cap, then it is closed; the sessions
+// already open go on.
+void RefuseBusy(kq::wire::Socket& s) {
+  kq::wire::Bytes bytes =
+      kq::wire::Encode(kq::wire::Error{"the server has as many connections as it takes; try again later"}, 0);
+  kq::wire::WriteFrame(s, bytes, 100);
+  ::shutdown(s.Fd(), SHUT_WR);
+  // Whatever the client sent already is read, so closing sends no reset
+  // that could throw away the answer before the client read it.
+  std::uint8_t sink[4096];
+  while (::recv(s.Fd(), sink, sizeof sink, MSG_DONTWAIT) > 0) {
+  }
+  s.Close();
 }
 
 Options Parse(int argc, char** argv) {
@@ -69,7 +92,12 @@ Options Parse(int argc, char** argv) {
     else if (a == "--data") o.data = value();
     else if (a == "--token") o.tokenFile = value();
     else if (a == "--allow-remote") o.allowRemote = true;
-    else if (a == "--idle-timeout") o.idleTimeoutMs = Milliseconds(value());
+    else if (a == "--idle-timeout") {
+      const char* v = value();
+      o.idleTimeoutMs = std::strcmp(v, "never") == 0 ? -1 : Milliseconds(v);
+      if (o.idleTimeoutMs == 0) o.idleTimeoutMs = -1;
+    }
+    else if (a == "--max-connections") o.maxConnections = Count(value());
     else if (a == "--frame-timeout") o.frameTimeoutMs = Milliseconds(value());
     else Usage(("unknown option " + a).c_str());
   }
@@ -122,10 +150,10 @@ int main(int argc, char** argv) {
     Usage("a non-loopback address needs --allow-remote");
 
   kq::appserver::SessionConfig config;
-  config.idleTimeoutMs = options.idleTimeoutMs == 0 ? -1 : options.idleTimeoutMs;
+  config.idleTimeoutMs = options.idleTimeoutMs;
   config.frameTimeoutMs = options.frameTimeoutMs;
   try {
-    if (!options.tokenFile.empty()) config.tokens = kq::wire::ReadTokenFile(options.tokenFile);
+    if (!options.tokenFile.empty()) config.tokens = kq::wire::ReadServerTokenFile(options.tokenFile);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kqappserver: %s\n", e.what());
     return 1;
@@ -169,6 +197,10 @@ int main(int argc, char** argv) {
       continue;
     }
     failures = 0;
+    if (sessions.size() >= static_cast<std::size_t>(options.maxConnections)) {
+      RefuseBusy(accepted);
+      continue;
+    }
     auto session = std::make_unique<LiveSession>();
     session->socket = std::move(accepted);
     LiveSession* s = session.get();

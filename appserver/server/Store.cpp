@@ -2,11 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string_view>
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/FileSystem.h"
 
 namespace kq::mortek {
 namespace {
@@ -206,6 +209,9 @@ Store::Store(std::filesystem::path file) : file_(std::move(file)) {
   // One connection shared under our own mutex: the library's serialised mode
   // would only add a second lock.
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  // Jobs and schemes are for the server's user alone.
+  if (!CreatePrivateFile(file_.string()))
+    throw Exception("database error: cannot create " + file_.filename().string() + ": " + std::strerror(errno));
   if (sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     std::string text = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);

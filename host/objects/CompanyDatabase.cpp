@@ -9,6 +9,7 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Strings.h"
 
 namespace kq::host {
@@ -240,9 +241,11 @@ void CreateCompanyDatabase(const HostConfig& config, std::string_view name,
 
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  if (!CreatePrivateFile(file)) throw Exception("cannot create database \"" + std::string(name) + "\"");
   if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
     std::string text = db ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close(db);
+    RemoveDatabaseFiles(file);
     throw Exception("cannot create database \"" + std::string(name) + "\": " + text);
   }
   try {
