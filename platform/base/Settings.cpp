@@ -40,6 +40,14 @@ std::string defaultComRegistryFile() {
   return path.replace(path.rfind('/') + 1, std::string::npos, "com-registry.ini");
 }
 
+// A positive whole number, else the fallback.
+unsigned long long envCount(const char* name, unsigned long long fallback) {
+  std::string text = env(name);
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19) return fallback;
+  unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
+  return v == 0 ? fallback : v;
+}
+
 } // namespace
 
 PlatformSettings PlatformSettings::fromEnvironment() {
@@ -56,6 +64,8 @@ PlatformSettings PlatformSettings::fromEnvironment() {
   s.comRegistryFile = env("KQR_COM_REGISTRY", defaultComRegistryFile());
   s.localeDateSeparator = env("KQR_DATE_SEPARATOR", "/");
   if (s.localeDateSeparator.empty()) s.localeDateSeparator = "/";
+  s.unpackMaxBytes = envCount("KQR_UNPACK_MAX_BYTES", s.unpackMaxBytes);
+  s.unpackMaxEntries = envCount("KQR_UNPACK_MAX_ENTRIES", s.unpackMaxEntries);
   return s;
 }
 
