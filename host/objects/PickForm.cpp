@@ -121,8 +121,8 @@ end
 TfrmHostPick::~TfrmHostPick() = default;
 
 // The days the calendar can show, as the date texts go.
-const TDateTime kFirstDay = EncodeDate(1753, 1, 1);
-const TDateTime kLastDay = EncodeDate(9999, 12, 31);
+TDateTime FirstDay() { return EncodeDate(1753, 1, 1); }
+TDateTime LastDay() { return EncodeDate(9999, 12, 31); }
 
 // A month on a grid of six weeks from Sunday, the weekday names above; the
 // chosen day is marked. Arrows move the day, PgUp and PgDn the month (as do
@@ -151,7 +151,7 @@ public:
   TDateTime Day() const { return day_; }
 
   void SetDay(TDateTime day) {
-    day_ = std::clamp(std::floor(day), kFirstDay, kLastDay);
+    day_ = std::clamp(std::floor(day), FirstDay(), LastDay());
     int y = 0, m = 0, d = 0;
     DecodeDate(day_, y, m, d);
     const TDateTime first = EncodeDate(y, m, 1);
@@ -182,7 +182,7 @@ public:
     c.Brush()->SetColor(chosen ? clHighlight : grdDays->Color());
     c.Brush()->SetStyle(bsSolid);
     c.FillRect(r);
-    if (day < kFirstDay || day > kLastDay) return;
+    if (day < FirstDay() || day > LastDay()) return;
     int y = 0, m = 0, d = 0;
     DecodeDate(day, y, m, d);
     c.Font()->SetColor(chosen ? clHighlightText : m == month_ ? clWindowText : clGrayText);
@@ -222,7 +222,7 @@ private:
   TDateTime DayOfCell(int ACol, int ARow) const { return firstCell_ + (ARow - 1) * 7 + ACol; }
   void MoveMonth(int months) {
     // IncMonth keeps the day where the month has it, else takes its last.
-    if ((months < 0 && day_ - 31 < kFirstDay) || (months > 0 && day_ + 31 > kLastDay)) return;
+    if ((months < 0 && day_ - 31 < FirstDay()) || (months > 0 && day_ + 31 > LastDay())) return;
     SetDay(IncMonth(day_, months));
   }
 
@@ -352,7 +352,7 @@ private:
     int y = 0, m = 0, d = 0;
     TDateTime day = 0;
     if (start.size() == 8 && TryStrToInt(start.substr(0, 4), y) && TryStrToInt(start.substr(4, 2), m) &&
-        TryStrToInt(start.substr(6, 2), d) && TryEncodeDate(y, m, d, day) && day >= kFirstDay)
+        TryStrToInt(start.substr(6, 2), d) && TryEncodeDate(y, m, d, day) && day >= FirstDay())
       return day;
     return Date();
   }
