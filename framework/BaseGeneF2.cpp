@@ -80,8 +80,8 @@ Variant WindowHandle(TfrmBaseGene* Form) { return Variant(static_cast<long long>
 
 } // namespace
 
-Variant F2Request(TfrmBaseGene* Form, const AnsiString& Code, const AnsiString& Query,
-                  const Variant& Params, const AnsiString& Extra, bool IsList) {
+Variant F2Request(TfrmBaseGene* Form, const AnsiString& Code, const AnsiString& Query, const Variant& Params,
+                  const AnsiString& Extra, bool IsList) {
   const TCodeConverter* c = Form->KqConverter;
   // The older host's window takes neither the host object nor the user.
   Variant request = kq::VarArrayCreate({0, kIsCurrentGeneration ? 18 : 16});
@@ -131,9 +131,9 @@ void DoF2Key(TfrmBaseGene* Form, kq::Word, kq::TWinControl* Control) {
 AnsiString PickDate(TfrmBaseGene* Form, const AnsiString& Text) {
   if (!HasWindow(Form)) return {};
   const AnsiString start = Text.size() == 8 ? Text : kq::FormatDateTime("yyyymmdd", kq::Date());
-  const Variant answer = kq::CallMethod(
-      Form->FF2Window, "ShowInputDay",
-      kq::VarArrayOf({Variant(Form->FDateFormat > 3), Variant(start), Variant(Form->FDBName)}));
+  const Variant answer =
+      kq::CallMethod(Form->FF2Window, "ShowInputDay",
+                     kq::VarArrayOf({Variant(Form->FDateFormat > 3), Variant(start), Variant(Form->FDBName)}));
   if (answer.IsArray() || answer.IsDispatch()) return Text;
   const AnsiString ymd = kq::Trim(kq::VarToStr(answer));
   if (ymd.empty()) return Text;
@@ -146,8 +146,7 @@ AnsiString PickDate(TfrmBaseGene* Form, const AnsiString& Text) {
 }
 
 void FillSelectPanelFromF2(TfrmBaseGene* Form, kq::TWinControl* Control, const AnsiString& Code,
-                           const AnsiString& Query, const Variant& Params, const AnsiString& Extra,
-                           bool AllColumns) {
+                           const AnsiString& Query, const Variant& Params, const AnsiString& Extra, bool AllColumns) {
   auto* panel = Control ? dynamic_cast<TSelectPanel*>(Control->Owner()) : nullptr;
   if (!panel) {
     kq::MessageDlg(ReadLangMsg(false, "TfrmBaseGene", "sBBM",
@@ -196,8 +195,8 @@ bool ValidateValue(TfrmBaseGene* Form, const Variant& Table, const Variant& Quer
   } else {
     Result = Variant();
     if (!VarIsEmptyOrNull(found)) {
-      const bool within = IsRow(found) && Index >= kq::VarArrayLowBound(found, 1) &&
-                          Index <= kq::VarArrayHighBound(found, 1);
+      const bool within =
+          IsRow(found) && Index >= kq::VarArrayLowBound(found, 1) && Index <= kq::VarArrayHighBound(found, 1);
       Result = within ? found[Index] : found;
     }
   }

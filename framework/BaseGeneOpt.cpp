@@ -64,8 +64,7 @@ bool BuildJobParams(TfrmBaseGene* Form) {
   if (!Form->GetOptionTexts(captions, own)) return false;
   if (!CheckCollected(Form, captions, Form->FOptionCount, CheckWord(Form, "sOption", "选择条件文字"))) return false;
   if (!Form->GetOptionValues(values, own)) return false;
-  if (!CheckCollected(Form, values, Form->FOptionCount, CheckWord(Form, "sOptionInf", "选择条件信息")))
-    return false;
+  if (!CheckCollected(Form, values, Form->FOptionCount, CheckWord(Form, "sOptionInf", "选择条件信息"))) return false;
   if (!Form->GetEnvValues(env, Form->FEnvCount)) return false;
   if (!CheckCollected(Form, env, Form->FEnvCount, CheckWord(Form, "sEnvSetting", "环境设置"))) return false;
 
@@ -122,8 +121,8 @@ bool GetOptionValues(TfrmBaseGene* Form, Variant& Values, int OwnCount) {
   return code.empty();
 }
 
-void PutDateRange(const TfrmBaseGene* Form, const AnsiString& BeginText, const AnsiString& EndText,
-                  Variant& Values, int Index) {
+void PutDateRange(const TfrmBaseGene* Form, const AnsiString& BeginText, const AnsiString& EndText, Variant& Values,
+                  int Index) {
   AnsiString first = Form->DateTextToYMD(BeginText);
   AnsiString last = Form->DateTextToYMD(EndText);
   if (!first.empty() && !last.empty() && kq::CompareText(first, last) > 0) std::swap(first, last);
@@ -198,8 +197,7 @@ void TfrmBaseGene::PutSelectPanelValue(TSelectPanel* Panel, Variant& Values, int
   kqr::PutSelectPanelValue(Panel, Values, Index);
 }
 bool TfrmBaseGene::IsRangeMode(const TSelectPanel* Panel) { return kqr::IsRangeMode(Panel); }
-void TfrmBaseGene::ListItemsToVarArray(kq::TListItems* Items, Variant& Target, int Index,
-                                       const AnsiString& Marker) {
+void TfrmBaseGene::ListItemsToVarArray(kq::TListItems* Items, Variant& Target, int Index, const AnsiString& Marker) {
   kqr::ListItemsToVarArray(Items, Target, Index, Marker);
 }
 void TfrmBaseGene::SetProgramEnv(const Variant& Reply) { kqr::SetProgramEnv(this, Reply); }

@@ -48,7 +48,8 @@ KQ_IMPLEMENT_CLASS(TfrmTstRequest)
 // Own options 1 to n: a caption pair and a text each.
 bool OwnCaptions(Variant& Captions, int OwnCount) {
   for (int i = 1; i <= OwnCount; ++i)
-    Captions.PutElement({i}, kq::VarArrayOf({Variant("Option " + std::to_string(i)), Variant("ed" + std::to_string(i))}));
+    Captions.PutElement({i},
+                        kq::VarArrayOf({Variant("Option " + std::to_string(i)), Variant("ed" + std::to_string(i))}));
   return true;
 }
 bool OwnValues(Variant& Values, int OwnCount) {
@@ -140,12 +141,13 @@ TEST_F(RequestTest, EachCheckStopsTheBuildWithOneMessage) {
     const char* name;
     int envCount;
     std::function<void(TfrmTstRequest*)> arrange;
-    std::string message;  // "" for none
+    std::string message; // "" for none
     std::vector<std::string> calls;
   };
   const AnsiString option = GB("选择条件文字"), info = GB("选择条件信息"), envWord = GB("环境设置");
   const Case cases[] = {
-      {"a caption left unset", 9,
+      {"a caption left unset",
+       9,
        [](TfrmTstRequest* f) {
          f->texts = [](Variant& c, int n) {
            OwnCaptions(c, n);
@@ -153,8 +155,10 @@ TEST_F(RequestTest, EachCheckStopsTheBuildWithOneMessage) {
            return true;
          };
        },
-       "W|" + option + "|5|3", {"texts 4"}},
-      {"a caption array of another size", 9,
+       "W|" + option + "|5|3",
+       {"texts 4"}},
+      {"a caption array of another size",
+       9,
        [](TfrmTstRequest* f) {
          f->texts = [](Variant& c, int) {
            c = kq::VarArrayCreate({1, 4});
@@ -162,8 +166,10 @@ TEST_F(RequestTest, EachCheckStopsTheBuildWithOneMessage) {
            return true;
          };
        },
-       "W|" + option + "|5|4", {"texts 4"}},
-      {"a value left unassigned", 9,
+       "W|" + option + "|5|4",
+       {"texts 4"}},
+      {"a value left unassigned",
+       9,
        [](TfrmTstRequest* f) {
          f->texts = OwnCaptions;
          f->values = [](Variant& v, int n) {
@@ -172,16 +178,22 @@ TEST_F(RequestTest, EachCheckStopsTheBuildWithOneMessage) {
            return true;
          };
        },
-       "W|" + info + "|5|2", {"texts 4", "values 4"}},
-      {"an environment element the program forgot", 10,
+       "W|" + info + "|5|2",
+       {"texts 4", "values 4"}},
+      {"an environment element the program forgot",
+       10,
        [](TfrmTstRequest* f) {
          f->texts = OwnCaptions;
          f->values = OwnValues;
        },
-       "W|" + envWord + "|10|10", {"texts 4", "values 4", "env 10"}},
+       "W|" + envWord + "|10|10",
+       {"texts 4", "values 4", "env 10"}},
       {"no environment", 0, [](TfrmTstRequest*) {}, "I|none[]", {}},
-      {"a collector that says no", 9,
-       [](TfrmTstRequest* f) { f->texts = [](Variant&, int) { return false; }; }, "", {"texts 4"}},
+      {"a collector that says no",
+       9,
+       [](TfrmTstRequest* f) { f->texts = [](Variant&, int) { return false; }; },
+       "",
+       {"texts 4"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -304,9 +316,12 @@ TEST_F(RequestTest, DateRanges) {
     const char* last;
   };
   const Case cases[] = {
-      {"2024/02/01", "2024/01/01", "20240101", "20240201"}, {"2024/01/01", "2024/02/01", "20240101", "20240201"},
-      {"", "2024/01/01", "", "20240101"},                   {"2024/03/01", "", "20240301", ""},
-      {"    /  /  ", "2024/01/01", "", "20240101"},         {"2024/1/5", "2024/1/5", "20240105", "20240105"},
+      {"2024/02/01", "2024/01/01", "20240101", "20240201"},
+      {"2024/01/01", "2024/02/01", "20240101", "20240201"},
+      {"", "2024/01/01", "", "20240101"},
+      {"2024/03/01", "", "20240301", ""},
+      {"    /  /  ", "2024/01/01", "", "20240101"},
+      {"2024/1/5", "2024/1/5", "20240105", "20240105"},
   };
   auto holder = Started();
   TfrmTstRequest* f = Form(holder);
@@ -397,7 +412,11 @@ TEST_F(RequestTest, TheProgramEnvironment) {
     EXPECT_EQ(f->FRightsChar8, c.char8);
     EXPECT_EQ(f->FPowerValue2, "v2");
     EXPECT_EQ(f->FPowerValue3, "3");
-    EXPECT_EQ(f->FBaseLimited, u"lim\x03" u"2\x03" u"a\x03" u"b\x03");
+    EXPECT_EQ(f->FBaseLimited,
+              u"lim\x03"
+              u"2\x03"
+              u"a\x03"
+              u"b\x03");
     EXPECT_EQ(f->calls, std::vector<std::string>{"AfterProgramEnv"});
   }
   // A reply that is not an array raises before anything is taken.
