@@ -13,9 +13,10 @@ namespace {
 const AnsiString kRangeMarker(1, '\x04');
 const AnsiString kListMarker(1, '\x05');
 
-// The words of the three checks' messages.
+// The words of the three checks' messages, in the interface's code page
+// like the texts they go into.
 AnsiString CheckWord(const TfrmBaseGene* Form, const char* key, const char* fallback) {
-  return Form->GetLangMsg("TfrmBaseGene", key, kq::GB(fallback), false);
+  return Form->GetLangMsg("TfrmBaseGene", key, kq::GB(fallback), true);
 }
 
 // A collected array: its upper bound must be Count and no element may be

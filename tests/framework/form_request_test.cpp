@@ -220,6 +220,19 @@ TEST_F(RequestTest, EachCheckStopsTheBuildWithOneMessage) {
   }
 }
 
+TEST_F(RequestTest, TheWordOfACheckIsInTheInterfacesCodePage) {
+  platform.settings().libraryPath = {KQ_OUTSIDE_DIR};
+  WriteClientIni("127.0.0.1", 211, "[CodePage]\r\nUICodePage=950\r\nDBCodePage=950\r\n");
+  auto holder = Started();
+  TfrmTstRequest* f = Form(holder);
+  ASSERT_EQ(f->GetUIConvertMode(), 2);
+  f->SetOptionCount(1);
+  modal.Answer(kq::mrOk);
+  EXPECT_FALSE(f->BuildJobParams());
+  ASSERT_EQ(modal.Shown().size(), 1u);
+  EXPECT_EQ(modal.Shown()[0].Message, f->KqConverter->GBToBig5(GB("选择条件文字")) + "|2|1");
+}
+
 TEST_F(RequestTest, EmptyTextsAreValues) {
   auto holder = Started();
   TfrmTstRequest* f = Form(holder);
