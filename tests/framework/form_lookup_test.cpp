@@ -171,6 +171,8 @@ TEST_F(LookupTest, ListPicksAddRows) {
        false,
        false,
        {"9"}},
+      {"columns that hold no value", kq::VarArrayOf({Row({Variant("7"), Row({Variant("x")}), host.Object()})}), false,
+       false, {"7||"}},
       {"nothing picked", Variant(), false, false, {}},
       {"a Null", kq::Null(), false, false, {}},
       {"a plain text", Variant("1001"), false, false, {}},
