@@ -223,7 +223,9 @@ std::string UsageText() {
     }
   }
   text +=
-      "prints \"event 0x...\" per event, then FResultCode= and FResultValue=\n"
+      "prints \"event 0x...\" per event, 'dialog KIND \"CAPTION\": TEXT -> ANSWER' per\n"
+      "message dialog (KIND: error, warning, information, confirmation, plain),\n"
+      "then FResultCode= and FResultValue=\n"
       "exit: 0 done, 1 command line, 2 not loaded, 3 the start failed, 4 the form\n"
       "was left open (closed), 5 raised while running, 124 the watchdog\n";
   return text;
