@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -228,7 +229,10 @@ int Run(const Options& o) {
   if (o.params) runParams = BuildRunParams(*o.params);
 
   Plugin plugin;
-  plugin.handle = dlopen(o.plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Resolved once, here: the plug-in's file name is its full path whatever
+  // the current folder is later, and a bare name is the file in this one.
+  const std::string pluginPath = std::filesystem::absolute(o.plugin).lexically_normal().string();
+  plugin.handle = dlopen(pluginPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!plugin.handle) {
     Fail("cannot load " + o.plugin + ": " + dlerror());
     return kLoadFailed;
@@ -245,6 +249,10 @@ int Run(const Options& o) {
     controller.reset(entry());
   } catch (const std::exception& e) {
     Fail(std::string("GetController raised: ") + e.what());
+    return kStartFailed;
+  }
+  if (!controller) {
+    Fail(o.plugin + ": GetController answered no controller");
     return kStartFailed;
   }
   controller->FHostApp = hostApp;
