@@ -227,7 +227,8 @@ std::string UsageText() {
       "message dialog (KIND: error, warning, information, confirmation, plain),\n"
       "then FResultCode= and FResultValue=\n"
       "exit: 0 done, 1 command line, 2 not loaded, 3 the start failed, 4 the form\n"
-      "was left open (closed), 5 raised while running, 124 the watchdog\n";
+      "was left open (closed), 5 raised while running, 6 the set-up or the company\n"
+      "database is missing, or no display for a window, 124 the watchdog\n";
   return text;
 }
 

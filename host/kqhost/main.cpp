@@ -9,7 +9,9 @@
 // Exit codes: 0 the form ran and was freed; 1 bad command line; 2 the
 // plug-in could not be loaded; 3 GetController or StartForm raised, or the
 // start answered -1; 4 the form was still open with no message left (it is
-// closed); 5 something else raised while messages ran; 124 the watchdog.
+// closed); 5 something else raised while messages ran (or the screenshot
+// could not be saved); 6 the set-up or the company database is missing, or
+// a window is wanted and there is no display; 124 the watchdog.
 #include <dlfcn.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -35,6 +37,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 #ifdef KQHOST_HAVE_HOSTOBJ
+#include "Setup.h"
 #include "host/objects/HostObjects.h"
 #endif
 #ifdef KQHOST_HAVE_QT_VIEW
@@ -55,6 +58,7 @@ enum ExitCode {
   kStartFailed = 3,
   kFormLeftOpen = 4,
   kRunFailed = 5,
+  kNotSetUp = 6,
   kWatchdog = 124,
 };
 
@@ -182,6 +186,13 @@ int Run(const Options& o) {
     }
   }
 #ifdef KQHOST_HAVE_QT_VIEW
+  // A window nobody can see would wait for ever; a picture needs none, and
+  // a chosen Qt platform (QT_QPA_PLATFORM) is the caller's affair.
+  const char* qtPlatform = std::getenv("QT_QPA_PLATFORM");
+  if (!o.batch && o.screenshot.empty() && !kq::qt::ViewInstaller::HasDisplay() && !(qtPlatform && *qtPlatform)) {
+    Fail("no display to show the form on (DISPLAY is not set): run it with --batch, or --screenshot FILE");
+    return kNotSetUp;
+  }
   // Unless headless, forms show as windows (Qt's offscreen platform when
   // there is no display); the view's modal driver stands over the batch one.
   std::optional<kq::qt::ViewInstaller> view;
@@ -199,6 +210,11 @@ int Run(const Options& o) {
   session.user = o.user.value_or(session.user.empty() ? "DEMO" : session.user);
   session.company = o.company.value_or(session.company.empty() ? "DEMO01" : session.company);
   session.database = o.database.value_or(session.database.empty() ? session.company : session.database);
+  // Without these the form would only show empty messages.
+  if (std::string missing = MissingSetup(context->config, session.database); !missing.empty()) {
+    Fail(missing);
+    return kNotSetUp;
+  }
   std::string hostScript = o.hostScript.empty() ? context->config.scriptFile : o.hostScript;
   // Unattended, the lookups answer from the script (an empty one cancels);
   // at a window without one, the pick dialog asks the user.
