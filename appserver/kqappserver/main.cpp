@@ -3,8 +3,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -42,13 +45,37 @@ struct Options {
   int maxConnections = 128;
 };
 
-[[noreturn]] void Usage(const char* why) {
-  std::fprintf(stderr,
-               "kqappserver: %s\n"
-               "usage: kqappserver [--listen ADDR:PORT] --data DIR [--token FILE] [--allow-remote]\n"
-               "                   [--idle-timeout MS|never] [--frame-timeout MS] [--max-connections N]\n",
-               why);
+const char* const kUsage =
+    "usage: kqappserver [--listen ADDR:PORT] --data DIR [--token FILE] [--allow-remote]\n"
+    "                   [--idle-timeout MS|never] [--frame-timeout MS] [--max-connections N]\n"
+    "       kqappserver --help\n"
+    "  --listen ADDR:PORT   where to listen (default 127.0.0.1:0, port 0: a free\n"
+    "                       one); the first line printed is \"listening ADDR:PORT\"\n"
+    "  --data DIR           the data folder (DIR/NAME.sqlite per database); it\n"
+    "                       must exist and be writable\n"
+    "  --token FILE         USERID:SECRET lines: a greeting must carry a known\n"
+    "                       secret, and its user is the session's\n"
+    "  --allow-remote       allow an address other than loopback\n"
+    "  --idle-timeout MS    close a greeted connection that sends no frame for that\n"
+    "                       long (default 3600000; never or 0: keep it open)\n"
+    "  --frame-timeout MS   how long the rest of a frame may take once its first\n"
+    "                       byte arrived (default 30000)\n"
+    "  --max-connections N  connections served at once (default 128); one more is\n"
+    "                       told so and closed\n"
+    "SIGINT or SIGTERM stops it. exit: 0 stopped, 1 could not start, 2 command line\n";
+
+[[noreturn]] void Usage(const std::string& why) {
+  std::fprintf(stderr, "kqappserver: %s\n%s", why.c_str(), kUsage);
   std::exit(2);
+}
+
+// The store is made and written there: a folder that is not there or not
+// writable is refused now rather than at the first session.
+void CheckDataFolder(const std::string& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) Usage("--data " + dir + ": " + std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) Usage("--data " + dir + ": not a folder");
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) Usage("--data " + dir + ": not writable: " + std::strerror(errno));
 }
 
 int Milliseconds(const char* text) {
@@ -83,9 +110,15 @@ void RefuseBusy(kq::wire::Socket& s) {
 Options Parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--help") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    }
+  }
+  for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* {
-      if (i + 1 >= argc) Usage(("missing value after " + a).c_str());
+      if (i + 1 >= argc) Usage("missing value after " + a);
       return argv[++i];
     };
     if (a == "--listen") o.listen = value();
@@ -99,9 +132,10 @@ Options Parse(int argc, char** argv) {
     }
     else if (a == "--max-connections") o.maxConnections = Count(value());
     else if (a == "--frame-timeout") o.frameTimeoutMs = Milliseconds(value());
-    else Usage(("unknown option " + a).c_str());
+    else Usage("unknown option " + a);
   }
   if (o.data.empty()) Usage("--data DIR is required");
+  CheckDataFolder(o.data);
   return o;
 }
 
