@@ -4,6 +4,8 @@
 //
 // Whatever the host answers is checked for its shape before it is used:
 // an answer of another shape leaves the control as it was.
+#include <algorithm>
+
 #include "framework/BaseGeneU.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/DateTime.h"
@@ -21,6 +23,9 @@ bool HasWindow(const TfrmBaseGene* Form) { return !VarIsEmptyOrNull(Form->FF2Win
 
 bool IsRow(const Variant& v) { return v.IsArray() && kq::VarArrayDimCount(v) == 1; }
 
+// A column's value as text; a column that holds no value gives "".
+AnsiString ColumnText(const Variant& v) { return v.IsArray() || v.IsDispatch() ? AnsiString() : kq::VarToStr(v); }
+
 // The last column a row gives: its upper bound, not beyond index 3 unless
 // all columns are wanted.
 int LastColumn(const Variant& row, bool AllColumns) {
@@ -34,7 +39,7 @@ AnsiString RowText(const TSelectPanel* Panel, const Variant& row, bool AllColumn
   AnsiString text;
   for (int i = kq::VarArrayLowBound(row, 1); i <= LastColumn(row, AllColumns); ++i) {
     if (!text.empty()) text += Panel->Discard();
-    text += kq::VarToStr(row[i]);
+    text += ColumnText(row[i]);
   }
   return text;
 }
@@ -71,7 +76,7 @@ void AddListRows(const TSelectPanel* Panel, const Variant& answer, bool AllColum
     }
     std::vector<AnsiString> columns;
     for (int j = kq::VarArrayLowBound(row, 1); j <= LastColumn(row, AllColumns); ++j)
-      columns.push_back(kq::VarToStr(row[j]));
+      columns.push_back(ColumnText(row[j]));
     Panel->ListBox->AddRow(columns);
   }
 }
@@ -80,8 +85,8 @@ Variant WindowHandle(TfrmBaseGene* Form) { return Variant(static_cast<long long>
 
 } // namespace
 
-Variant F2Request(TfrmBaseGene* Form, const AnsiString& Code, const AnsiString& Query,
-                  const Variant& Params, const AnsiString& Extra, bool IsList) {
+Variant F2Request(TfrmBaseGene* Form, const AnsiString& Code, const AnsiString& Query, const Variant& Params,
+                  const AnsiString& Extra, bool IsList) {
   const TCodeConverter* c = Form->KqConverter;
   // The older host's window takes neither the host object nor the user.
   Variant request = kq::VarArrayCreate({0, kIsCurrentGeneration ? 18 : 16});
@@ -131,23 +136,20 @@ void DoF2Key(TfrmBaseGene* Form, kq::Word, kq::TWinControl* Control) {
 AnsiString PickDate(TfrmBaseGene* Form, const AnsiString& Text) {
   if (!HasWindow(Form)) return {};
   const AnsiString start = Text.size() == 8 ? Text : kq::FormatDateTime("yyyymmdd", kq::Date());
-  const Variant answer = kq::CallMethod(
-      Form->FF2Window, "ShowInputDay",
-      kq::VarArrayOf({Variant(Form->FDateFormat > 3), Variant(start), Variant(Form->FDBName)}));
+  const Variant answer =
+      kq::CallMethod(Form->FF2Window, "ShowInputDay",
+                     kq::VarArrayOf({Variant(Form->FDateFormat > 3), Variant(start), Variant(Form->FDBName)}));
   if (answer.IsArray() || answer.IsDispatch()) return Text;
   const AnsiString ymd = kq::Trim(kq::VarToStr(answer));
   if (ymd.empty()) return Text;
   // An answer that is no date loses nothing the user typed.
   const double date = YMDStrToDate(ymd);
   if (date == 0) return Text;
-  const int format = Form->FDateFormat;
-  const TDateType type = format >= 1 && format <= 5 ? static_cast<TDateType>(format) : dt_NoneCare;
-  return FormatDateByType(type, Form->FDateSeparator, date);
+  return FormatDateByType(DateTypeOf(Form->FDateFormat), Form->FDateSeparator, date);
 }
 
 void FillSelectPanelFromF2(TfrmBaseGene* Form, kq::TWinControl* Control, const AnsiString& Code,
-                           const AnsiString& Query, const Variant& Params, const AnsiString& Extra,
-                           bool AllColumns) {
+                           const AnsiString& Query, const Variant& Params, const AnsiString& Extra, bool AllColumns) {
   auto* panel = Control ? dynamic_cast<TSelectPanel*>(Control->Owner()) : nullptr;
   if (!panel) {
     kq::MessageDlg(ReadLangMsg(false, "TfrmBaseGene", "sBBM",
@@ -196,8 +198,8 @@ bool ValidateValue(TfrmBaseGene* Form, const Variant& Table, const Variant& Quer
   } else {
     Result = Variant();
     if (!VarIsEmptyOrNull(found)) {
-      const bool within = IsRow(found) && Index >= kq::VarArrayLowBound(found, 1) &&
-                          Index <= kq::VarArrayHighBound(found, 1);
+      const bool within =
+          IsRow(found) && Index >= kq::VarArrayLowBound(found, 1) && Index <= kq::VarArrayHighBound(found, 1);
       Result = within ? found[Index] : found;
     }
   }

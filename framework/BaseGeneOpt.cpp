@@ -13,9 +13,10 @@ namespace {
 const AnsiString kRangeMarker(1, '\x04');
 const AnsiString kListMarker(1, '\x05');
 
-// The words of the three checks' messages.
+// The words of the three checks' messages, in the interface's code page
+// like the texts they go into.
 AnsiString CheckWord(const TfrmBaseGene* Form, const char* key, const char* fallback) {
-  return Form->GetLangMsg("TfrmBaseGene", key, kq::GB(fallback), false);
+  return Form->GetLangMsg("TfrmBaseGene", key, kq::GB(fallback), true);
 }
 
 // A collected array: its upper bound must be Count and no element may be
@@ -64,8 +65,7 @@ bool BuildJobParams(TfrmBaseGene* Form) {
   if (!Form->GetOptionTexts(captions, own)) return false;
   if (!CheckCollected(Form, captions, Form->FOptionCount, CheckWord(Form, "sOption", "选择条件文字"))) return false;
   if (!Form->GetOptionValues(values, own)) return false;
-  if (!CheckCollected(Form, values, Form->FOptionCount, CheckWord(Form, "sOptionInf", "选择条件信息")))
-    return false;
+  if (!CheckCollected(Form, values, Form->FOptionCount, CheckWord(Form, "sOptionInf", "选择条件信息"))) return false;
   if (!Form->GetEnvValues(env, Form->FEnvCount)) return false;
   if (!CheckCollected(Form, env, Form->FEnvCount, CheckWord(Form, "sEnvSetting", "环境设置"))) return false;
 
@@ -122,8 +122,8 @@ bool GetOptionValues(TfrmBaseGene* Form, Variant& Values, int OwnCount) {
   return code.empty();
 }
 
-void PutDateRange(const TfrmBaseGene* Form, const AnsiString& BeginText, const AnsiString& EndText,
-                  Variant& Values, int Index) {
+void PutDateRange(const TfrmBaseGene* Form, const AnsiString& BeginText, const AnsiString& EndText, Variant& Values,
+                  int Index) {
   AnsiString first = Form->DateTextToYMD(BeginText);
   AnsiString last = Form->DateTextToYMD(EndText);
   if (!first.empty() && !last.empty() && kq::CompareText(first, last) > 0) std::swap(first, last);
@@ -198,8 +198,7 @@ void TfrmBaseGene::PutSelectPanelValue(TSelectPanel* Panel, Variant& Values, int
   kqr::PutSelectPanelValue(Panel, Values, Index);
 }
 bool TfrmBaseGene::IsRangeMode(const TSelectPanel* Panel) { return kqr::IsRangeMode(Panel); }
-void TfrmBaseGene::ListItemsToVarArray(kq::TListItems* Items, Variant& Target, int Index,
-                                       const AnsiString& Marker) {
+void TfrmBaseGene::ListItemsToVarArray(kq::TListItems* Items, Variant& Target, int Index, const AnsiString& Marker) {
   kqr::ListItemsToVarArray(Items, Target, Index, Marker);
 }
 void TfrmBaseGene::SetProgramEnv(const Variant& Reply) { kqr::SetProgramEnv(this, Reply); }

@@ -14,6 +14,8 @@
 
 namespace kqr {
 
+// The date type of a format (dt_NoneCare outside 1 to 5).
+TDateType DateTypeOf(int Format);
 // The masks and empty texts of a format and separator.
 AnsiString DateEditMask(int Format, const AnsiString& Sep);
 AnsiString YearMonthEditMask(int Format, const AnsiString& Sep);
