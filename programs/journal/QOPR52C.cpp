@@ -1,13 +1,12 @@
 // The library main block of QOPR52C and its load and unload hooks: the
 // libraries' inits in dependency order, then the form class the controller
-// creates. Until the journal options form joins it, the class is the
-// framework's own options form.
+// creates: the journal options form.
 #include <cstdio>
 
 #include "controls/ControlsLib.h"
-#include "framework/BaseGene.h"
 #include "framework/DLLRPCtrller.h"
 #include "framework/Framework.h"
+#include "programs/journal/Qopr52.h"
 #include "runtime/lang/LanguageController.h"
 
 namespace {
@@ -25,7 +24,7 @@ __attribute__((constructor)) void LoadHook() {
     return;
   }
   kqr::InitFramework();
-  kqr::frmBaseGeneClass = kqr::TfrmBaseGene::StaticClass();
+  kqr::frmBaseGeneClass = kqr::TfrmQopr52::StaticClass();
   started = true;
 }
 
