@@ -123,6 +123,8 @@ private:
   void SetPageEnd(std::initializer_list<kq::TControl*> Controls);
   // Moves the focus back, unless the control cannot take it.
   static void FocusBack(kq::TWinControl* Control);
+  // The focus stays in the control the user is leaving (a silent abort).
+  [[noreturn]] static void RefuseExit(kq::TWinControl* Control);
 #if KQ_GEN >= 9
   void ReadStartPeriod();
   std::int32_t ReadMaxLevel(const char* Sql);

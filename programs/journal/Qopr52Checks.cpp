@@ -42,6 +42,12 @@ void TfrmQopr52::FocusBack(kq::TWinControl* Control) {
   if (Control->CanFocus()) Control->SetFocus();
 }
 
+void TfrmQopr52::RefuseExit(kq::TWinControl* Control) {
+  // The message box may have let the focus go on; it comes back first.
+  FocusBack(Control);
+  throw kq::EAbort("");
+}
+
 void TfrmQopr52::ShowCheckMsg(const char* Number, const char* Key, const char* Default) {
   ShowMsg("E", Number, {Variant(GetLangMsg("TfrmQopr52", Key, kq::GB(Default), true))});
 }
@@ -144,13 +150,13 @@ void TfrmQopr52::edML012Exit(kq::TObject*) {
 void TfrmQopr52::edStartPageExit(kq::TObject*) {
   if (TypedNumber(edStartPage) != 0) return;
   ShowCheckMsg("100006", "sDefine1", "账薄起始页号");
-  throw kq::EAbort("");
+  RefuseExit(edStartPage);
 }
 
 void TfrmQopr52::edPageNumExit(kq::TObject*) {
   if (TypedNumber(edPageNum) > 0) return;
   ShowCheckMsg("100006", "sDefine2", "日记账每页打印行数");
-  throw kq::EAbort("");
+  RefuseExit(edPageNum);
 }
 
 #if KQ_GEN >= 9
