@@ -110,6 +110,40 @@ KQ_IMPLEMENT_CLASS(TfrmTstOpt22, [](kq::TClassBuilder<TfrmTstOpt22>& c) {
   c.Resource(kq::TFormResource::Parse("inherited frmTSTO01: TfrmTstOpt22\nend\n"));
 })
 
+// The test form with the period page's start date and time of day, and a
+// cycle pattern each test sets.
+class TfrmTstPeriodic : public TfrmTstOpt {
+  KQ_CLASS(TfrmTstPeriodic, TfrmTstOpt)
+public:
+  explicit TfrmTstPeriodic(kq::TComponent* AOwner) : TfrmTstOpt(AOwner) {}
+  void BuildCyclePattern() override { FCyclePattern = pattern; }
+  static Variant pattern;
+};
+
+Variant TfrmTstPeriodic::pattern;
+
+KQ_IMPLEMENT_CLASS(TfrmTstPeriodic, [](kq::TClassBuilder<TfrmTstPeriodic>& c) {
+  c.Resource(kq::TFormResource::Parse(R"(
+inherited frmTSTO01: TfrmTstPeriodic
+  inherited pgOption: TExtPageControl
+    inherited tsPeriodOption: TTabSheet
+      object meStartDate: TMaskEdit
+        Text = '2026/12/28'
+      end
+      object sePeriodHour: TSpinEdit
+        MaxValue = 23
+        Value = 7
+      end
+      object sePeriodMin: TSpinEdit
+        MaxValue = 59
+        Value = 45
+      end
+    end
+  end
+end
+)"));
+})
+
 // A form that frees itself by its close or at the end of the scope.
 template <class F>
 class Holder {
@@ -373,6 +407,36 @@ TEST_F(BaseOptTest, AFailedRunTimeSetsTheModeBackToTheQueue) {
   modal.Answer(kq::mrOk);
   EXPECT_FALSE((*form)->GetEnvValues(env, 12));
   EXPECT_EQ(env[10], Variant(0));
+}
+
+// Periodic mode: the kind goes in lower case and a job at a given time
+// runs first on the pattern's first date at the period's time of day; an
+// hourly job starts with the submission.
+TEST_F(BaseOptTest, APeriodicJobRunsFirstAtThePeriodsTime) {
+  struct Case {
+    int kind;
+    double runTime;
+  };
+  const Case cases[] = {
+      {0, kq::EncodeDate(2026, 12, 28) + kq::EncodeTime(7, 45, 0, 0)},
+      {3, kqr::kIsCurrentGeneration ? kNow : 0},
+  };
+  for (const Case& c : cases) {
+    if (c.runTime == 0) continue;  // the older generation has no hourly cycle
+    SCOPED_TRACE(c.kind);
+    TfrmTstPeriodic::pattern = kq::VarArrayOf({Variant(c.kind), Variant("2")});
+    auto form = Started<TfrmTstPeriodic>();
+    (*form)->btnPeriod->SetDown(true);
+    (*form)->rdoExceptTime->SetChecked(true);
+    Variant env = kq::VarArrayCreate({1, 12});
+    EXPECT_TRUE((*form)->GetEnvValues(env, 12));
+    EXPECT_EQ(env[9], Variant(u"r"));
+    EXPECT_EQ(env[10], Variant(2));
+    EXPECT_EQ(env[11], kq::VarFromDateTime(c.runTime));
+    EXPECT_EQ((*form)->edSec->Text(), "00");
+    EXPECT_EQ((*form)->edHour->Text(), "7");
+  }
+  TfrmTstPeriodic::pattern = Variant();
 }
 
 TEST_F(BaseOptTest, TheRunDateSetsTheProcessShortDateFormatForGood) {
