@@ -514,7 +514,7 @@ void TfrmBaseOpt::CollectSchemeControls() {
     pgOption->Pages(p)->GetTabOrderList(controls);
     for (const kq::TWinControl* c : controls) {
       if (kq::Trim(c->Name()).empty()) continue;
-      if (c == tsPeriodOption || c == tsOption2 || LiesOn(c, tsPeriodOption) || LiesOn(c, tsOption2)) continue;
+      if (LiesOn(c, tsPeriodOption) || LiesOn(c, tsOption2)) continue;
       if (dynamic_cast<const kq::TCustomMemo*>(c)) continue;
       if (const char* property = SchemeProperty(c)) FSchemeControls += c->Name() + property + ";";
     }
@@ -668,15 +668,15 @@ bool TfrmBaseOpt::ReadRunTime(bool Periodic, Variant& RunTime) {
   AnsiString ymd;
   if (Periodic) {
     // The period page's controls: its start date and time of day.
-    kq::TComponent* start = FindComponent("meStartDate");
-    kq::TComponent* hour = FindComponent("sePeriodHour");
-    kq::TComponent* minute = FindComponent("sePeriodMin");
+    auto* start = dynamic_cast<kq::TControl*>(FindComponent("meStartDate"));
+    auto* hour = dynamic_cast<kq::TControl*>(FindComponent("sePeriodHour"));
+    auto* minute = dynamic_cast<kq::TControl*>(FindComponent("sePeriodMin"));
     if (!start || !hour || !minute) return false;
     BuildCyclePattern();
-    FFirstRunDate = CalcNextRunDate(DateTextToYMD(GetStrPropByName(start, "Text")), FCyclePattern);
+    FFirstRunDate = CalcNextRunDate(DateTextToYMD(start->Text()), FCyclePattern);
     ymd = FFirstRunDate;
-    edHour->SetText(GetStrPropByName(hour, "Text"));
-    edMin->SetText(GetStrPropByName(minute, "Text"));
+    edHour->SetText(hour->Text());
+    edMin->SetText(minute->Text());
     edSec->SetText("00");
     // An hourly job starts with the submission.
     if constexpr (kIsCurrentGeneration)

@@ -1,9 +1,6 @@
--- What every demo database holds: the programs' registration, the rights
--- on the journal, the system users, the reporting system's settings, the
--- phrase list and the message texts.
-
-INSERT INTO ADMMB (MB001, MB002, MB003, MB004, MB005, MB006, MB007, MB008, MB009, MB010) VALUES
-  ('QOPR52', '日记帐打印', 'R', 'ACT', 'QOPR52S', 'N', 'QOP', '870401-0.00.00', 'Journal Print', 'N');
+-- What every demo database holds: the rights on the journal, the system
+-- users, the reporting system's settings, the phrase list and the message
+-- texts. The program's registration is each company's own.
 
 -- The demo user may run everything of the journal; 801 may not run it.
 INSERT INTO KQRPOWER (USERID, PROGRAM, TOKEN1, FLAG2, FLAG3, RIGHTS) VALUES

@@ -19,15 +19,54 @@
 namespace kq::host {
 namespace {
 
-class TfrmHostPick : public TForm {
-  KQ_CLASS(TfrmHostPick, TForm)
+// What the pick dialogs share: a fixed frame and OK and Cancel, which the
+// dialogs place.
+class TfrmHostDialog : public TForm {
+  KQ_CLASS(TfrmHostDialog, TForm)
 public:
   using TForm::TForm;
+  ~TfrmHostDialog() override;
+
+  TBitBtn* btnOk = nullptr;
+  TBitBtn* btnCancel = nullptr;
+};
+
+KQ_IMPLEMENT_CLASS(TfrmHostDialog, [](TClassBuilder<TfrmHostDialog>& c) {
+  c.Field("btnOk", &TfrmHostDialog::btnOk);
+  c.Field("btnCancel", &TfrmHostDialog::btnCancel);
+  c.Resource(TFormResource::Parse(R"(
+object frmHostDialog: TfrmHostDialog
+  BorderStyle = bsDialog
+  Position = poScreenCenter
+  Font.Name = 'SimSun'
+  Font.Height = -12
+  object btnOk: TBitBtn
+    Width = 75
+    Height = 25
+    Caption = '确定'
+    Default = True
+    ModalResult = mrOk
+  end
+  object btnCancel: TBitBtn
+    Width = 75
+    Height = 25
+    Cancel = True
+    Caption = '取消'
+    ModalResult = mrCancel
+  end
+end
+)"));
+})
+
+TfrmHostDialog::~TfrmHostDialog() = default;
+
+class TfrmHostPick : public TfrmHostDialog {
+  KQ_CLASS(TfrmHostPick, TfrmHostDialog)
+public:
+  using TfrmHostDialog::TfrmHostDialog;
   ~TfrmHostPick() override;
 
   TListView* lvRows = nullptr;
-  TBitBtn* btnOk = nullptr;
-  TBitBtn* btnCancel = nullptr;
 
   void Fill(const PickList& list) {
     lvRows->SetMultiSelect(list.multiple);
@@ -69,18 +108,12 @@ public:
 
 KQ_IMPLEMENT_CLASS(TfrmHostPick, [](TClassBuilder<TfrmHostPick>& c) {
   c.Field("lvRows", &TfrmHostPick::lvRows);
-  c.Field("btnOk", &TfrmHostPick::btnOk);
-  c.Field("btnCancel", &TfrmHostPick::btnCancel);
   c.Method<&TfrmHostPick::lvRowsDblClick>("lvRowsDblClick");
   c.Resource(TFormResource::Parse(R"(
-object frmHostPick: TfrmHostPick
-  BorderStyle = bsDialog
+inherited frmHostPick: TfrmHostPick
   Caption = '选择'
   ClientWidth = 480
   ClientHeight = 300
-  Position = poScreenCenter
-  Font.Name = 'SimSun'
-  Font.Height = -12
   ActiveControl = lvRows
   object lvRows: TListView
     Left = 8
@@ -94,24 +127,14 @@ object frmHostPick: TfrmHostPick
     TabOrder = 0
     OnDblClick = lvRowsDblClick
   end
-  object btnOk: TBitBtn
+  inherited btnOk: TBitBtn
     Left = 312
     Top = 266
-    Width = 75
-    Height = 25
-    Caption = '确定'
-    Default = True
-    ModalResult = mrOk
     TabOrder = 1
   end
-  object btnCancel: TBitBtn
+  inherited btnCancel: TBitBtn
     Left = 397
     Top = 266
-    Width = 75
-    Height = 25
-    Cancel = True
-    Caption = '取消'
-    ModalResult = mrCancel
     TabOrder = 2
   end
 end
@@ -128,18 +151,16 @@ TDateTime LastDay() { return EncodeDate(9999, 12, 31); }
 // chosen day is marked. Arrows move the day, PgUp and PgDn the month (as do
 // the two buttons), a click chooses a day, a double click or Enter takes
 // it, Esc cancels.
-class TfrmHostDate : public TForm {
-  KQ_CLASS(TfrmHostDate, TForm)
+class TfrmHostDate : public TfrmHostDialog {
+  KQ_CLASS(TfrmHostDate, TfrmHostDialog)
 public:
-  using TForm::TForm;
+  using TfrmHostDialog::TfrmHostDialog;
   ~TfrmHostDate() override;
 
   TSpeedButton* btnPrior = nullptr;
   TLabel* lblMonth = nullptr;
   TSpeedButton* btnNext = nullptr;
   TDrawGrid* grdDays = nullptr;
-  TBitBtn* btnOk = nullptr;
-  TBitBtn* btnCancel = nullptr;
 
   void Start(TDateTime day, bool yearsFrom1911) {
     yearsFrom1911_ = yearsFrom1911;
@@ -237,8 +258,6 @@ KQ_IMPLEMENT_CLASS(TfrmHostDate, [](TClassBuilder<TfrmHostDate>& c) {
   c.Field("lblMonth", &TfrmHostDate::lblMonth);
   c.Field("btnNext", &TfrmHostDate::btnNext);
   c.Field("grdDays", &TfrmHostDate::grdDays);
-  c.Field("btnOk", &TfrmHostDate::btnOk);
-  c.Field("btnCancel", &TfrmHostDate::btnCancel);
   c.Method<&TfrmHostDate::grdDaysDrawCell>("grdDaysDrawCell");
   c.Method<&TfrmHostDate::grdDaysSelectCell>("grdDaysSelectCell");
   c.Method<&TfrmHostDate::grdDaysKeyDown>("grdDaysKeyDown");
@@ -246,14 +265,10 @@ KQ_IMPLEMENT_CLASS(TfrmHostDate, [](TClassBuilder<TfrmHostDate>& c) {
   c.Method<&TfrmHostDate::btnPriorClick>("btnPriorClick");
   c.Method<&TfrmHostDate::btnNextClick>("btnNextClick");
   c.Resource(TFormResource::Parse(R"(
-object frmHostDate: TfrmHostDate
-  BorderStyle = bsDialog
+inherited frmHostDate: TfrmHostDate
   Caption = '选择日期'
   ClientWidth = 237
   ClientHeight = 230
-  Position = poScreenCenter
-  Font.Name = 'SimSun'
-  Font.Height = -12
   ActiveControl = grdDays
   object btnPrior: TSpeedButton
     Left = 8
@@ -304,24 +319,14 @@ object frmHostDate: TfrmHostDate
     OnMouseDown = grdDaysMouseDown
     OnSelectCell = grdDaysSelectCell
   end
-  object btnOk: TBitBtn
+  inherited btnOk: TBitBtn
     Left = 71
     Top = 197
-    Width = 75
-    Height = 25
-    Caption = '确定'
-    Default = True
-    ModalResult = mrOk
     TabOrder = 1
   end
-  object btnCancel: TBitBtn
+  inherited btnCancel: TBitBtn
     Left = 154
     Top = 197
-    Width = 75
-    Height = 25
-    Cancel = True
-    Caption = '取消'
-    ModalResult = mrCancel
     TabOrder = 2
   end
 end

@@ -1,11 +1,10 @@
 // The library main block of QOPR52C and its load and unload hooks: the
 // libraries' inits in dependency order, then the form class the controller
 // creates: the journal options form.
-#include <cstdio>
-
 #include "controls/ControlsLib.h"
 #include "framework/DLLRPCtrller.h"
 #include "framework/Framework.h"
+#include "platform/base/Module.h"
 #include "programs/journal/Qopr52.h"
 #include "runtime/lang/LanguageController.h"
 
@@ -13,27 +12,25 @@ namespace {
 
 bool started = false;
 
-__attribute__((constructor)) void LoadHook() {
+void Load() {
   kqr::InitLanguageController();
-  // The plug-in does not run without its glyph library: without it no
-  // controller class is set, and GetController tells the host so.
-  try {
-    kqr::InitControls();
-  } catch (const kq::Exception& e) {
-    std::fprintf(stderr, "QOPR52C: %s\n", e.Message().c_str());
-    return;
-  }
+  kqr::InitControls();
   kqr::InitFramework();
   kqr::frmBaseGeneClass = kqr::TfrmQopr52::StaticClass();
-  started = true;
 }
 
-__attribute__((destructor)) void UnloadHook() {
+void Unload() {
   if (started) {
     kqr::FiniFramework();
     kqr::FiniControls();
   }
   kqr::FiniLanguageController();
 }
+
+// A failed init is reported and sets no classes: GetController then tells
+// the host so.
+__attribute__((constructor)) void LoadHook() { started = kq::RunModuleHook(&Load); }
+
+__attribute__((destructor)) void UnloadHook() { kq::RunModuleHook(&Unload); }
 
 } // namespace

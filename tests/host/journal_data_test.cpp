@@ -72,7 +72,10 @@ TEST_F(DemoCompanies, EveryShippedListAnswersTheColumnsItsCallerTakes) {
       // scheme name, the users to notify.
       {"Validator", "ADMMB", "01", Texts({"QOPR52"}), "DEMO01",
        {{GB("日记帐打印"), "R", "ACT", "QOPR52S", "N", "QOP", "870401-0.00.00", "Journal Print"}}},
-      {"Validator", "ADMMB", "11", Texts({"QOPR52"}), "DEMO02", {{"QOPR52", GB("日记帐打印"), "R", "N"}}},
+      {"Validator", "ADMMB", "11", Texts({"QOPR52"}), "DEMO01", {{"QOPR52", GB("日记帐打印"), "R", "N"}}},
+      {"Validator", "ADMMB", "11", Texts({"QOPR52"}), "DEMO02", {{"QOPR52", GB("日记帐打印"), "R", "Y"}}},
+      {"Validator", "ADMMB", "01", Texts({"QOPR52"}), "DEMO02",
+       {{GB("日记帐打印"), "R", "ACT", "QOPR52S", "Y", "QOP", "870401-0.00.00", "Journal Print"}}},
       {"Validator", "GENES", "01", VarArrayOf({Variant(GB("月底")), Variant("DEMO"), Variant("QOPR52")}), "DEMO01",
        {{GB("月底"), "DEMO", "QOPR52", "20240531"}}},
       {"Validator", "GENES", "01", VarArrayOf({Variant(GB("月底")), Variant("796"), Variant("QOPR52")}), "DEMO01", {}},

@@ -92,6 +92,10 @@ INSERT INTO $$CMSMT (MT001, MT002, MT003, MT004, MT005, MT006, MT007,
   ('QOPR52', 'F01', 'Y', '标准页脚', '制表:', '审核:', '核准:',
              'S01', 'Y', '标准签核', '经办人', '主管', '总经理');
 
+-- The journal's registration: no log of direct queries, not locked.
+INSERT INTO ADMMB (MB001, MB002, MB003, MB004, MB005, MB006, MB007, MB008, MB009, MB010) VALUES
+  ('QOPR52', '日记帐打印', 'R', 'ACT', 'QOPR52S', 'N', 'QOP', '870401-0.00.00', 'Journal Print', 'N');
+
 INSERT INTO KQRSYSINFO (COMPANY, NAME, VALUE) VALUES
   ('DEMO01', 'Sys001', '1'),
   ('DEMO01', 'Sys002', '/'),

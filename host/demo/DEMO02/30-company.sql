@@ -8,7 +8,8 @@
 --   the journal's footer is fixed (read-only, no lookup), its sign-off
 --   may be changed;
 --   no web report site, the years counted from 1911 left out of the date
---   types (SYS026 "2") and the web report button hidden (SYS181 "N").
+--   types (SYS026 "2") and the web report button hidden (SYS181 "N");
+--   the journal's direct queries logged and the direct query locked.
 
 INSERT INTO $$ACTMG (MG001, MG002, MG003) VALUES ('2024', '20240101', '20241231');
 
@@ -49,6 +50,11 @@ INSERT INTO $$CMSMT (MT001, MT002, MT003, MT004, MT005, MT006, MT007,
                      MT008, MT009, MT010, MT011, MT012, MT013) VALUES
   ('QOPR52', 'F01', 'N', '分公司页脚', '制表:', '复核:', '',
              'S01', 'Y', '分公司签核', '店长', '会计', '');
+
+-- The journal's registration: its direct queries logged, and locked for
+-- the current generation.
+INSERT INTO ADMMB (MB001, MB002, MB003, MB004, MB005, MB006, MB007, MB008, MB009, MB010) VALUES
+  ('QOPR52', '日记帐打印', 'R', 'ACT', 'QOPR52S', 'Y', 'QOP', '870401-0.00.00', 'Journal Print', 'Y');
 
 INSERT INTO KQRSYSINFO (COMPANY, NAME, VALUE) VALUES
   ('DEMO02', 'Sys001', '1'),
