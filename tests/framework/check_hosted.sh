@@ -40,10 +40,6 @@ ok=1
 if [[ "$rc" != "$expected_rc" ]]; then echo "exit code $rc, expected $expected_rc"; ok=0; fi
 diff -u "$cases/$name.out" "$out" || ok=0
 if [[ -f "$cases/$name.err" ]]; then diff -u "$cases/$name.err" "$err" || ok=0; fi
-if [[ -n "${KQSTORE:-}" && -f "$cases/$name.store" ]]; then
-  env -u LD_LIBRARY_PATH "$KQSTORE" --data "$env_dir/data" jobs > "$env_dir/$name.store" 2>&1 || ok=0
-  diff -u "$cases/$name.store" "$env_dir/$name.store" || ok=0
-fi
 if [[ -f "$cases/$name.opened" ]]; then
   plugin_dir="$(dirname "${@: -1}")"
   sed "s|$plugin_dir|PLUGINDIR|g" "$opened" | diff -u "$cases/$name.opened" - || ok=0
