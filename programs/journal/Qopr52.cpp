@@ -13,6 +13,82 @@ namespace kqr {
 
 namespace {
 
+// An accounting-item kind: its check box over a group with the level edit,
+// the box for last-level items only and the code range; hidden at first.
+std::string ItemKindText(const char* Kind, const char* Group, const char* Level, const char* LastOnly,
+                         const char* Panel, const char* Name, const char* Left, const char* Column,
+                         const char* KindTab, const char* GroupTab) {
+  std::string s = R"(      object @KIND@: TBitCheckBox
+        Left = @X@
+        Top = 258
+        Width = @W@
+        Height = 17
+        Caption = '@NAME@'
+        TabOrder = @T1@
+        Visible = False
+        OnClick = @KIND@Click
+      end
+      object @GROUP@: TGroupBox
+        Left = @X@
+        Top = 276
+        Width = @W@
+        Height = 110
+        TabOrder = @T2@
+        Visible = False
+        object @LEVEL@: TKqEdit
+          Left = 64
+          Top = 12
+          Width = 36
+          Height = 21
+          Caption = '项目级次'
+          LabelPosition = lpLeft
+          Enabled = False
+          TabOrder = 0
+          Visible = False
+          OnExit = @LEVEL@Exit
+          OnKeyPress = ed05KeyPress
+        end
+        object @LAST@: TBitCheckBox
+          Left = 108
+          Top = 14
+          Width = @W112@
+          Height = 17
+          Caption = '仅打印末级项目'
+          Enabled = False
+          TabOrder = 1
+          Visible = False
+          OnClick = @LAST@Click
+        end
+        object @PANEL@: TSelectPanel
+          Left = 4
+          Top = 38
+          Width = @W8@
+          Height = 66
+          ChildHints.Strings = ('用户自定输入方式' '[F2]@NAME@信息查询' '@NAME@信息查询' '[F2]@NAME@信息查询' '@NAME@信息查询' '[F2]@NAME@信息查询' '@NAME@信息查询' '多选-删除一笔信息' '多选-删除己选信息')
+          Enabled = False
+          GlyphIndex = 8
+          Style = sp_Range
+          UserChoice = True
+          UseVertical = True
+          ValueType = vt_String
+          TabOrder = 2
+          Visible = False
+        end
+      end
+)";
+  // The widths stay marks of the column, filled in with the form's others.
+  const std::string column(Column);
+  const std::pair<std::string, std::string> marks[] = {
+      {"@KIND@", Kind},      {"@GROUP@", Group},  {"@LEVEL@", Level},    {"@LAST@", LastOnly},
+      {"@PANEL@", Panel},    {"@NAME@", Name},    {"@X@", Left},         {"@T1@", KindTab},
+      {"@T2@", GroupTab},    {"@W8@", "@" + column + "W8@"}, {"@W112@", "@" + column + "W112@"},
+      {"@W@", "@" + column + "W@"}};
+  for (const auto& [mark, value] : marks)
+    for (size_t at = s.find(mark); at != std::string::npos; at = s.find(mark, at + value.size()))
+      s.replace(at, mark.size(), value);
+  return s;
+}
+
 // The form file: the journal's pages before the report form's system
 // page. The two columns of the first page are narrower in the older
 // generation's form, which is 80 pixels narrower.
@@ -99,63 +175,6 @@ inherited frmQopr52: TfrmQopr52
         Caption = '打印核算项目'
         TabOrder = 4
         OnClick = chk02Click
-      end
-      object chk03: TBitCheckBox
-        Left = 8
-        Top = 258
-        Width = @LW@
-        Height = 17
-        Caption = '核算项目(一)'
-        TabOrder = 5
-        Visible = False
-        OnClick = chk03Click
-      end
-      object grpgb10: TGroupBox
-        Left = 8
-        Top = 276
-        Width = @LW@
-        Height = 110
-        TabOrder = 6
-        Visible = False
-        object ed05: TKqEdit
-          Left = 64
-          Top = 12
-          Width = 36
-          Height = 21
-          Caption = '项目级次'
-          LabelPosition = lpLeft
-          Enabled = False
-          TabOrder = 0
-          Visible = False
-          OnExit = ed05Exit
-          OnKeyPress = ed05KeyPress
-        end
-        object chk06: TBitCheckBox
-          Left = 108
-          Top = 14
-          Width = 136
-          Height = 17
-          Caption = '仅打印末级项目'
-          Enabled = False
-          TabOrder = 1
-          Visible = False
-          OnClick = chk06Click
-        end
-        object sp07: TSelectPanel
-          Left = 4
-          Top = 38
-          Width = @LW8@
-          Height = 66
-          ChildHints.Strings = ('用户自定输入方式' '[F2]核算项目(一)信息查询' '核算项目(一)信息查询' '[F2]核算项目(一)信息查询' '核算项目(一)信息查询' '[F2]核算项目(一)信息查询' '核算项目(一)信息查询' '多选-删除一笔信息' '多选-删除己选信息')
-          Enabled = False
-          GlyphIndex = 8
-          Style = sp_Range
-          UserChoice = True
-          UseVertical = True
-          ValueType = vt_String
-          TabOrder = 2
-          Visible = False
-        end
       end
 )";
   s += R"(      object chkML012: TBitCheckBox
@@ -256,64 +275,10 @@ inherited frmQopr52: TfrmQopr52
         end
       end
 )";
-  if (kIsCurrentGeneration) s += R"(      object chk04: TBitCheckBox
-        Left = @RX@
-        Top = 258
-        Width = @RW@
-        Height = 17
-        Caption = '核算项目(二)'
-        TabOrder = 10
-        Visible = False
-        OnClick = chk04Click
-      end
-      object grpgb31: TGroupBox
-        Left = @RX@
-        Top = 276
-        Width = @RW@
-        Height = 110
-        TabOrder = 11
-        Visible = False
-        object ed08: TKqEdit
-          Left = 64
-          Top = 12
-          Width = 36
-          Height = 21
-          Caption = '项目级次'
-          LabelPosition = lpLeft
-          Enabled = False
-          TabOrder = 0
-          Visible = False
-          OnExit = ed08Exit
-          OnKeyPress = ed05KeyPress
-        end
-        object chk09: TBitCheckBox
-          Left = 108
-          Top = 14
-          Width = 126
-          Height = 17
-          Caption = '仅打印末级项目'
-          Enabled = False
-          TabOrder = 1
-          Visible = False
-          OnClick = chk09Click
-        end
-        object sp10: TSelectPanel
-          Left = 4
-          Top = 38
-          Width = @RW8@
-          Height = 66
-          ChildHints.Strings = ('用户自定输入方式' '[F2]核算项目(二)信息查询' '核算项目(二)信息查询' '[F2]核算项目(二)信息查询' '核算项目(二)信息查询' '[F2]核算项目(二)信息查询' '核算项目(二)信息查询' '多选-删除一笔信息' '多选-删除己选信息')
-          Enabled = False
-          GlyphIndex = 8
-          Style = sp_Range
-          UserChoice = True
-          UseVertical = True
-          ValueType = vt_String
-          TabOrder = 2
-          Visible = False
-        end
-      end
-)";
+  if (kIsCurrentGeneration) {
+    s += ItemKindText("chk03", "grpgb10", "ed05", "chk06", "sp07", "核算项目(一)", "8", "L", "5", "6");
+    s += ItemKindText("chk04", "grpgb31", "ed08", "chk09", "sp10", "核算项目(二)", "@RX@", "R", "10", "11");
+  }
   s += R"(    end
     object TabSheet1: TTabSheet
       Caption = '高级选项'
@@ -363,9 +328,10 @@ end
   const int rightLeft = kIsCurrentGeneration ? 262 : 218;
   const int rightWidth = kIsCurrentGeneration ? 240 : 205;
   const std::pair<const char*, int> marks[] = {
-      {"@LW56@", leftWidth - 56}, {"@LW8@", leftWidth - 8},   {"@LW@", leftWidth},
-      {"@RX60@", rightLeft + 60}, {"@RX122@", rightLeft + 122}, {"@RX@", rightLeft},
-      {"@RW8@", rightWidth - 8},  {"@RW@", rightWidth}};
+      {"@LW56@", leftWidth - 56},   {"@LW112@", leftWidth - 110}, {"@LW8@", leftWidth - 8},
+      {"@LW@", leftWidth},          {"@RX60@", rightLeft + 60},   {"@RX122@", rightLeft + 122},
+      {"@RX@", rightLeft},          {"@RW112@", rightWidth - 114}, {"@RW8@", rightWidth - 8},
+      {"@RW@", rightWidth}};
   for (const auto& [mark, value] : marks)
     for (size_t at = s.find(mark); at != std::string::npos; at = s.find(mark, at))
       s.replace(at, std::char_traits<char>::length(mark), std::to_string(value));
