@@ -55,11 +55,13 @@ TfrmQopr52* JournalTest::NewForm() {
 }
 
 TfrmQopr52* JournalTest::Start(const std::string& database) {
-  host.context->session.company = "DEMO01";
+  // A demo database is its own company (a test's copies of DEMO01 keep its rows).
+  const AnsiString company = database == "DEMO02" ? "DEMO02" : "DEMO01";
+  host.context->session.company = company;
   host.context->session.database = database;
   TfrmQopr52* form = NewForm();
   Variant start = kq::VarArrayOf(
-      {Variant("DEMO"), Variant("DEMO01"), Variant(AnsiString(database)), Variant(0), Variant(AnsiString())});
+      {Variant("DEMO"), Variant(company), Variant(AnsiString(database)), Variant(0), Variant(AnsiString())});
   EXPECT_TRUE(form->Initialize(start)) << form->FMsgTexts;
   form->Show();
   return form;

@@ -44,6 +44,7 @@ protected:
   ~JournalTest() override;
 
   // A journal form started on the database, shown; the start must succeed.
+  // DEMO02 is its own company; every other database is a copy of DEMO01's.
   TfrmQopr52* Start(const std::string& database = "DEMO01");
   // The same form class, not started (its module the deliverable).
   TfrmQopr52* NewForm();

@@ -125,6 +125,16 @@ TEST_F(ReportFormTest, DateTypesWithoutTheYearsFrom1911) {
   EXPECT_EQ(Render(Collect(form)[2][last - 1]), "[0, '']");
 }
 
+// DEMO02 has no years from 1911 and no web report.
+TEST_F(ReportFormTest, SecondCompanysSettings) {
+  TfrmQopr52* form = Start("DEMO02");
+  EXPECT_EQ(form->cboDateType->Items()->Count(), 3);
+  EXPECT_EQ(form->cboDateType->ItemIndex(), 0);
+#if KQ_GEN >= 9
+  EXPECT_FALSE(form->btnWebDesign->Visible());
+#endif
+}
+
 TEST_F(ReportFormTest, KindFAddsFontSizeAndWidth) {
   host.context->session.database = "DEMO01";
   auto* form = kq::Create<TfrmTstKindF>(nullptr);
