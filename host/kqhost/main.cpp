@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "Actions.h"
 #include "BatchDriver.h"
 #include "framework/DLLBaseCtrller.h"
 #include "platform/base/Exceptions.h"
@@ -33,6 +34,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 #ifdef KQHOST_HAVE_HOSTOBJ
+#include "CallLog.h"
 #include "host/objects/HostObjects.h"
 #endif
 #ifdef KQHOST_HAVE_QT_VIEW
@@ -66,7 +68,9 @@ const char* const kUsageText =
     "  --via post|apply     hand R as PostHostData(5, 0, R) (default) or\n"
     "                       as ApplyParams([0, R])\n"
     "  --answers FILE       dialog answers, one a line (OK, Cancel, Yes, No, ...,\n"
-    "                       a number, click NAME, popup ITEM, popup -)\n"
+    "                       a number, popup ITEM, popup -); set NAME TEXT,\n"
+    "                       check NAME on|off, key NAME KEY, click NAME and the\n"
+    "                       other actions fill the next modal form before its answer\n"
     "  --user ID            start element 0 (default: the host configuration's\n"
     "                       User, else DEMO)\n"
     "  --company ID         start element 1 (default: Company, else DEMO01)\n"
@@ -79,9 +83,20 @@ const char* const kUsageText =
     "  --timeout SECONDS    end a run that hangs (default: 300 with --batch,\n"
     "                       else never; 0: never)\n"
     "  --screenshot FILE    with the window view: show the form, save what its\n"
-    "                       window shows as a PNG and close it\n"
+    "                       window shows (after the actions) as a PNG and close it\n"
+    "  --show               show the form as the host does, also headless, so its\n"
+    "                       show handlers run\n"
+    "  --actions FILE       after the start, show the form and act on it as a user:\n"
+    "                       focus NAME, type NAME TEXT, set NAME TEXT, key NAME KEY,\n"
+    "                       click NAME, check NAME on|off, pick NAME ITEM,\n"
+    "                       edit NAME OLD NEW, page NAME (PANEL.PART for a part of\n"
+    "                       a selection panel); one a line, each logged as \"action\"\n"
+    "  --calls              print every call on the host's lookup window, date picker,\n"
+    "                       phrase list, code tree and job-queue manager with its\n"
+    "                       arguments and answer (\"call MEMBER(...) -> ANSWER\")\n"
     "prints \"event 0x...\" per event, then FResultCode= and FResultValue=\n"
-    "exit: 0 done, 1 command line, 2 not loaded, 3 the start failed, 4 the form\n"
+    "exit: 0 done, 1 command line (or an actions or answers line the form\n"
+    "cannot take), 2 not loaded, 3 the start failed, 4 the form\n"
     "was left open (closed), 5 raised while running, 124 the watchdog\n";
 
 struct Options {
@@ -97,6 +112,9 @@ struct Options {
   std::string hostScript;
   std::optional<double> timeout;  // unset: 300 s in a batch run, else none
   std::string screenshot;
+  bool show = false;
+  std::string actionsFile;
+  bool calls = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -135,6 +153,12 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.hostScript = v;
     } else if (a == "--screenshot" && value(v)) {
       o.screenshot = v;
+    } else if (a == "--show") {
+      o.show = true;
+    } else if (a == "--actions" && value(v)) {
+      o.actionsFile = v;
+    } else if (a == "--calls") {
+      o.calls = true;
     } else if (a == "--timeout" && value(v)) {
       char* end = nullptr;
       o.timeout = std::strtod(v.c_str(), &end);
@@ -306,6 +330,21 @@ int Run(const Options& o) {
       return kUsage;
     }
   }
+  std::vector<Action> actions;
+  if (!o.actionsFile.empty()) {
+    bool ok = false;
+    std::string text = ReadFile(o.actionsFile, ok);
+    if (!ok) {
+      Fail("cannot read the actions file " + o.actionsFile);
+      return kUsage;
+    }
+    try {
+      actions = ParseActions(text);
+    } catch (const ActionError& e) {
+      Fail(o.actionsFile + ": " + e.Message());
+      return kUsage;
+    }
+  }
 #ifdef KQHOST_HAVE_QT_VIEW
   // Unless headless, forms show as windows (Qt's offscreen platform when
   // there is no display); the view's modal driver stands over the batch one.
@@ -330,6 +369,7 @@ int Run(const Options& o) {
   if (o.batch || !hostScript.empty())
     context->script = std::make_shared<kq::host::HostScript>(
         hostScript.empty() ? kq::host::HostScript() : kq::host::HostScript::Load(hostScript));
+  if (o.calls) PrintCalls(*context, stdout);
   KqHostObjInit();
   struct HostObjects {
     ~HostObjects() {
@@ -396,6 +436,17 @@ int Run(const Options& o) {
 
   int rc = kOk;
   try {
+    if (o.show || !actions.empty()) {
+      controller->SetFormVisible(kqr::WordTrue);
+      kq::Application()->ProcessMessages();
+    }
+    if (!actions.empty()) {
+      auto form = [&] {
+        return controller->FormFreed() ? nullptr
+                                       : dynamic_cast<kq::TCustomForm*>(kq::FindControl(controller->GetFormHandle()));
+      };
+      ApplyActions(actions, form(), [&] { return form() != nullptr; }, stdout);
+    }
     if (o.params) {
       std::int32_t answer = o.viaApply ? controller->ApplyParams(kq::VarArrayOf({kq::Variant(0), runParams}))
                                        : controller->PostHostData(5, 0, runParams);
@@ -421,12 +472,17 @@ int Run(const Options& o) {
     }
 #endif
     rc = RunUntilFreed(*controller);
+  } catch (const ActionError& e) {
+    Fail(o.actionsFile + ": " + e.Message());
+    rc = kUsage;
+    if (!controller->FormFreed()) controller->FreeForm();
   } catch (const std::exception& e) {
     Fail(std::string("raised while the form ran: ") + e.what());
     rc = kRunFailed;
     if (!controller->FormFreed()) controller->FreeForm();
   }
   PrintResult(*controller);
+  if (driver.Failed() && rc == kOk) rc = kUsage;
   return rc;
 }
 

@@ -9,7 +9,9 @@
 #             localhost and that port
 #   noreg     the platform's registry key is missing
 # The company database DEMO01 is made from the demo data; the application
-# server is found through a COM registry file naming libMortekS.
+# server is found through a COM registry file naming libMortekS. When there
+# is a hosted/CASE.opened, the opener logs to a file (KQR_OPENER_LOG)
+# that is compared with it, the plug-in's folder written PLUGINDIR.
 set -uo pipefail
 name="$1"; expected_rc="$2"; out_dir="$3"; setup="$4"; make_company="$5"; appserver="$6"; morteks="$7"
 shift 7
@@ -43,8 +45,10 @@ else
   printf '[Server Information]\nComputerName=127.0.0.1\n' > "$env_dir/client/CorvaneC.ini"
 fi
 
-out="$env_dir/$name.out"; err="$env_dir/$name.err"
-(cd "$cases" && env -u LD_LIBRARY_PATH KQR_REGISTRY="$env_dir/registry.ini" KQR_COM_REGISTRY="$env_dir/com.ini" \
+out="$env_dir/$name.out"; err="$env_dir/$name.err"; opened="$env_dir/opened.log"
+opener=()
+[[ -f "$cases/$name.opened" ]] && opener=(KQR_OPENER_LOG="$opened") && : > "$opened"
+(cd "$cases" && env -u LD_LIBRARY_PATH "${opener[@]}" KQR_REGISTRY="$env_dir/registry.ini" KQR_COM_REGISTRY="$env_dir/com.ini" \
    KQR_SERVER_DATA="$env_dir/data" KQR_TEMP_ROOT="$env_dir/tmp" "$@" --config "$env_dir/kqhost.ini" \
    >"$out" 2>"$err")
 rc=$?
@@ -54,5 +58,9 @@ ok=1
 if [[ "$rc" != "$expected_rc" ]]; then echo "exit code $rc, expected $expected_rc"; ok=0; fi
 diff -u "$cases/$name.out" "$out" || ok=0
 if [[ -f "$cases/$name.err" ]]; then diff -u "$cases/$name.err" "$err" || ok=0; fi
+if [[ -f "$cases/$name.opened" ]]; then
+  plugin_dir="$(dirname "${@: -1}")"
+  sed "s|$plugin_dir|PLUGINDIR|g" "$opened" | diff -u "$cases/$name.opened" - || ok=0
+fi
 if [[ "$ok" != 1 ]]; then echo "--- standard error:"; cat "$err"; exit 1; fi
 echo "ok: $name"
