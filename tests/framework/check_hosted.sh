@@ -32,7 +32,8 @@ if [[ "$setup" != noreg ]]; then
 else
   : > "$env_dir/registry.ini"
 fi
-"$make_company" "$env_dir/kqhost.ini" DEMO01 || exit 1
+# KQ_COMPANY_SQL: SQL files run on the company after the demo's.
+"$make_company" "$env_dir/kqhost.ini" DEMO01 ${KQ_COMPANY_SQL:-} || exit 1
 
 server_pid=""
 if [[ "$setup" == socket ]]; then
