@@ -87,7 +87,6 @@ inherited frmNotify: TfrmNotify
   Width = 539
   Height = 234
   Caption = '被通知人'
-  Position = poOwnerFormCenter
   OnCreate = FormCreate
   OnKeyDown = FormKeyDown
   object grReceive: TStringAlignGrid

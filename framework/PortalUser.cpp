@@ -16,7 +16,6 @@ inherited frmPortalUser: TfrmPortalUser
   Caption = 'Portal 用户信息查询'
   ClientWidth = 359
   ClientHeight = 426
-  Position = poOwnerFormCenter
   OnCloseQuery = FormCloseQuery
   object grUser: TStringAlignGrid
     Left = 8

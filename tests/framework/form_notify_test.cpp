@@ -17,7 +17,9 @@
 #include "framework/KqNotify.h"
 #include "framework/PortalUser.h"
 #include "platform/base/CodePage.h"
+#include "platform/vcl/DBClient.h"
 #include "platform/vcl/FormLoader.h"
+#include "platform/vcl/wwControls.h"
 #include "tests/support/PortalStandIn.h"
 
 namespace kqtest {
@@ -149,6 +151,39 @@ TEST_F(KQDialogTest, EnterMovesOnFromAnEditButStaysInAMemo) {
   EXPECT_EQ(dialog->ActiveControl(), dialog->meText);
   EXPECT_EQ(dialog->meText->Lines()->Count(), 2);
   EXPECT_EQ(dialog->meText->Lines()->Strings(1), "c");
+}
+
+// A data-aware combo box bound to a field: after a code-page conversion the
+// dialog shows its chosen item again, up to the tab.
+TEST_F(KQDialogTest, AfterAConversionDataCombosShowTheirItemUpToTheTab) {
+  for (bool converting : {false, true}) {
+    SCOPED_TRACE(converting);
+    if (converting) {
+      platform.setCodePage(950);
+      platform.settings().libraryPath = {KQ_OUTSIDE_DIR};
+      WriteClientIni("127.0.0.1", 211, "[CodePage]\r\nUICodePage=950\r\nDBCodePage=950\r\n");
+    }
+    kq::TOwned<TfrmTstDialog> d(kq::Create<TfrmTstDialog>(nullptr));
+    ASSERT_EQ(d->GetUIConvertMode() != 0, converting);
+    auto* data = new kq::TClientDataSet(d.get());
+    auto* source = new kq::TDataSource(d.get());
+    source->SetDataSet(data);
+    auto* combo = new kq::TwwDBComboBox(d.get());
+    combo->SetParent(d.get());
+    combo->SetDataSource(source);
+    combo->SetDataField("KIND");
+    combo->Items()->SetText(GB("现金\tC") + "\r\n" + GB("银行\tB") + "\r\n");
+    combo->SetItemIndex(1);
+    // A combo box without a field is left alone.
+    auto* loose = new kq::TwwDBComboBox(d.get());
+    loose->SetParent(d.get());
+    loose->Items()->SetText("one\tO\r\n");
+    loose->SetItemIndex(0);
+    d->Show();
+    // (The items came after the creation's conversion: they are as given.)
+    EXPECT_EQ(combo->Text(), converting ? GB("银行") : GB("银行\tB"));
+    EXPECT_EQ(loose->Text(), "one\tO");
+  }
 }
 
 // ---- the portal-user picker --------------------------------------------------------
