@@ -12,7 +12,6 @@
 #include "platform/com/Automation.h"
 #include "platform/vcl/FormLoader.h"
 #include "runtime/LibStrs.h"
-#include "runtime/props/LibRTTI.h"
 
 namespace kqr {
 
@@ -518,7 +517,7 @@ void TfrmBaseOpt::CollectSchemeControls() {
     pgOption->Pages(p)->GetTabOrderList(controls);
     for (const kq::TWinControl* c : controls) {
       if (kq::Trim(c->Name()).empty()) continue;
-      if (c == tsPeriodOption || c == tsOption2 || LiesOn(c, tsPeriodOption) || LiesOn(c, tsOption2)) continue;
+      if (LiesOn(c, tsPeriodOption) || LiesOn(c, tsOption2)) continue;
       if (dynamic_cast<const kq::TCustomMemo*>(c)) continue;
       if (const char* property = SchemeProperty(c)) FSchemeControls += c->Name() + property + ";";
     }

@@ -22,6 +22,10 @@
 // else its modal result is set to Cancel; a popup menu is dismissed. A
 // fill line the form cannot take is reported on standard error (Failed())
 // and the form gets the default answer.
+//
+// Log lines: dialog KIND "CAPTION": TEXT -> ANSWER for a message dialog,
+// dialog "CAPTION" -> ANSWER for another modal form (a fill line's answer
+// is the line), popup MENU -> ITEM.
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -29,6 +33,7 @@
 #include <string_view>
 
 #include "Actions.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/UserDriver.h"
 
 namespace kqhost {
@@ -68,6 +73,10 @@ private:
   kq::TScriptedModalDriver inner_;
   kq::TScopedModalDriver scope_;
 };
+
+// The kind a message dialog shows: "error", "warning", "information",
+// "confirmation" or "plain".
+const char* DialogKindName(kq::TMsgDlgType kind);
 
 // "OK", "Cancel", ... or the number; "" for mrNone.
 std::string ModalResultName(kq::TModalResult result);

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# check_portal.sh REPLY CASE EXIT_CODE OUTPUT_DIR SETUP MAKE_COMPANY APPSERVER MORTEKS KQSTORE PORTAL COMMAND...
+# check_portal.sh REPLY CASE EXIT_CODE OUTPUT_DIR SETUP MAKE_COMPANY APPSERVER MORTEKS KQSTORE LAST PORTAL COMMAND...
 # A submission through kqhost with the portal switched on: PORTAL (the
 # portal stand-in) answers REPLY on a free loopback port, the company's
 # KQRINTMA names it, and check_submit.sh runs COMMAND and checks its output
 # and the stored job. The stand-in is stopped afterwards.
 set -uo pipefail
 reply="$1"; shift
-out_dir="$3"; portal="${9}"
-args=("${@:1:8}" "${@:10}")
+out_dir="$3"; portal="${10}"
+args=("${@:1:9}" "${@:11}")
 here="$(cd "$(dirname "$0")" && pwd)"
 
 coproc PORTAL_STANDIN { exec "$portal" "$reply"; }

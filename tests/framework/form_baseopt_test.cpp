@@ -144,6 +144,93 @@ end
 )"));
 })
 
+// One option control of each kind a scheme saves, some nested, a memo and
+// a grid it skips, and a page of its own between the first page and the
+// system page.
+class TfrmTstScheme : public TfrmBaseOpt {
+  KQ_CLASS(TfrmTstScheme, TfrmBaseOpt)
+public:
+  explicit TfrmTstScheme(kq::TComponent* AOwner) : TfrmBaseOpt(AOwner) {}
+  kq::TEdit* edFirst = nullptr;
+  kq::TGroupBox* grpBox = nullptr;
+  kq::TCheckBox* chkInner = nullptr;
+  kq::TMaskEdit* edInner = nullptr;
+  kq::TMemo* meMemo = nullptr;
+  kqr::TBitCheckBox* bcFlag = nullptr;
+  kqr::TKqRadioButton* rbOne = nullptr;
+  kqr::TKqRadioGroup* rgKind = nullptr;
+  kq::TSpinEdit* seCount = nullptr;
+  kq::TDrawGrid* dgGrid = nullptr;
+  kq::TTabSheet* tsOption3 = nullptr;
+  kqr::TSelectPanel* spThird = nullptr;
+  kq::TComboBox* cbThird = nullptr;
+};
+
+KQ_IMPLEMENT_CLASS(TfrmTstScheme, [](kq::TClassBuilder<TfrmTstScheme>& c) {
+  c.Field("edFirst", &TfrmTstScheme::edFirst);
+  c.Field("grpBox", &TfrmTstScheme::grpBox);
+  c.Field("chkInner", &TfrmTstScheme::chkInner);
+  c.Field("edInner", &TfrmTstScheme::edInner);
+  c.Field("meMemo", &TfrmTstScheme::meMemo);
+  c.Field("bcFlag", &TfrmTstScheme::bcFlag);
+  c.Field("rbOne", &TfrmTstScheme::rbOne);
+  c.Field("rgKind", &TfrmTstScheme::rgKind);
+  c.Field("seCount", &TfrmTstScheme::seCount);
+  c.Field("dgGrid", &TfrmTstScheme::dgGrid);
+  c.Field("tsOption3", &TfrmTstScheme::tsOption3);
+  c.Field("spThird", &TfrmTstScheme::spThird);
+  c.Field("cbThird", &TfrmTstScheme::cbThird);
+  c.Resource(kq::TFormResource::Parse(R"(
+inherited frmTSTO01: TfrmTstScheme
+  inherited pgOption: TExtPageControl
+    inherited tsOption1: TTabSheet
+      object edFirst: TEdit
+        TabOrder = 0
+      end
+      object grpBox: TGroupBox
+        TabOrder = 1
+        object chkInner: TCheckBox
+          TabOrder = 1
+        end
+        object edInner: TMaskEdit
+          TabOrder = 0
+        end
+      end
+      object meMemo: TMemo
+        TabOrder = 2
+      end
+      object bcFlag: TBitCheckBox
+        TabOrder = 3
+      end
+      object rbOne: TKqRadioButton
+        TabOrder = 4
+      end
+      object rgKind: TKqRadioGroup
+        Items.Strings = ('a' 'b')
+        TabOrder = 5
+      end
+      object seCount: TSpinEdit
+        TabOrder = 6
+      end
+      object dgGrid: TDrawGrid
+        TabOrder = 7
+      end
+    end
+    object tsOption3: TTabSheet
+      Caption = 'more'
+      PageIndex = 1
+      object spThird: TSelectPanel
+        TabOrder = 1
+      end
+      object cbThird: TComboBox
+        TabOrder = 0
+      end
+    end
+  end
+end
+)"));
+})
+
 // A form that frees itself by its close or at the end of the scope.
 template <class F>
 class Holder {
@@ -227,6 +314,23 @@ TEST_F(BaseOptTest, TheStartReadsTheDatabaseKindAndTheRightsAndCollectsTheScheme
   EXPECT_TRUE((*form)->FCloseAfterOk);
   EXPECT_EQ((*form)->MainMidas->ServerName(), "MortekS.dmMortek");
   EXPECT_EQ((*form)->FMsgCodes, "");
+}
+
+// Pages in order, controls in tab order with the nested ones, by the first
+// class that matches; the system and period pages, memos and other
+// classes are left out.
+TEST_F(BaseOptTest, TheSchemeControlListTakesTheOptionPagesInTabOrder) {
+  auto form = Started<TfrmTstScheme>();
+  const AnsiString list =
+      "edFirst.text;edInner.text;chkInner.checked;bcFlag.checked;rbOne.checked;rgKind.itemindex;"
+      "seCount.text;cbThird.itemindex;spThird.style;";
+  EXPECT_EQ((*form)->FSchemeControls, list);
+  const int last = (*form)->pgOption->PageCount() - 1;
+  EXPECT_EQ((*form)->pgOption->Pages(last), (*form)->tsPeriodOption);
+  EXPECT_EQ((*form)->pgOption->Pages(1), (*form)->tsOption3);
+  // The list is appended to.
+  (*form)->CollectSchemeControls();
+  EXPECT_EQ((*form)->FSchemeControls, list + list);
 }
 
 TEST_F(BaseOptTest, AFormWithoutOptionControlsHidesTheSchemePanel) {
