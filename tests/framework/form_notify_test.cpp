@@ -613,6 +613,21 @@ TEST_F(NotifyTest, ShowNotifyDialogAnswersTheEditedListOnOkAndTheGivenOneOtherwi
   EXPECT_EQ(result, "N");
 }
 
+// Enter in the grid is the default button's, as in any dialog: OK.
+TEST_F(NotifyTest, EnterInTheGridIsOk) {
+  MakeOwner();
+  modal.OnModal([](kq::TCustomForm* f) {
+    auto* d = dynamic_cast<TfrmNotify*>(f);
+    kq::TUserDriver::Focus(d->grReceive);
+    kq::TUserDriver::TypeText(d, "U9");
+    kq::TUserDriver::PressKey(d, kq::VK_RETURN);
+  });
+  AnsiString result;
+  kqr::ShowNotifyDialog(owner->get(), "N", "N", result, "");
+  EXPECT_TRUE(modal.Idle());
+  EXPECT_EQ(result, kProlog + "<Root><R1 ID=\"U9\" Name=\"\" Msg=\"NNN\"/></Root>");
+}
+
 // ---- the notify settings of the generation-options form ------------------------------
 
 class NotifySettingsTest : public FormTest {
