@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "FormTestSupport.h"
 #include "OptForm.h"
 #include "controls/LookupMsg.h"
@@ -30,35 +28,6 @@ using kqr::TfrmNotify;
 using kqr::TfrmPortalUser;
 
 const AnsiString kProlog = "<?xml version=\"1.0\" encoding=\"GB2312\"?>";
-
-// An automation object whose members answer from queues (Empty when a
-// queue runs dry) and record their calls.
-class FakeObject {
-public:
-  explicit FakeObject(std::initializer_list<const char*> members) {
-    auto automation = std::make_shared<kq::AutomationObject>();
-    for (const char* member : members)
-      automation->RegisterMethod(member, [this, name = std::string(member)](std::span<kq::VariantArg> args) {
-        std::vector<Variant> values;
-        for (const auto& a : args) values.push_back(a.Value());
-        calls.push_back({name, values});
-        if (answer) return answer(values);
-        if (answers.empty()) return Variant();
-        Variant v = answers.front();
-        answers.pop_front();
-        return v;
-      });
-    object = Variant(kq::DispatchPtr(automation));
-  }
-  struct Call {
-    std::string member;
-    std::vector<Variant> args;
-  };
-  Variant object;
-  std::deque<Variant> answers;
-  std::function<Variant(const std::vector<Variant>&)> answer;  // set: answers every call
-  std::vector<Call> calls;
-};
 
 // ---- the dialog base -------------------------------------------------------------------
 
@@ -281,7 +250,7 @@ protected:
     for (int c = 0; c < static_cast<int>(cells.size()); ++c) dialog->grReceive->SetCells(c, row, cells[c]);
   }
 
-  FakeObject lookup{"F2GetData"};
+  FakeAutomation lookup{"F2GetData"};
   std::unique_ptr<FormHolder> owner;
   kq::TOwned<TfrmNotify> dialog;
 };
@@ -651,7 +620,7 @@ protected:
     return kq::VarToStr(env[12]);
   }
 
-  FakeObject counter{"GetCounter"};
+  FakeAutomation counter{"GetCounter"};
   std::map<AnsiString, Variant> settings;  // statement -> answer
   kq::TOwned<TfrmTstOpt> form;
   const AnsiString kPortalStatement = "SELECT MA003 FROM KQRINTMA WHERE MA001='StartupPortal' ";
