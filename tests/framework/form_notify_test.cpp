@@ -648,6 +648,14 @@ TEST_F(NotifySettingsTest, TickingPutsTheDefaultListInPlaceAndClearingKeepsIt) {
   EXPECT_TRUE(modal.Shown().empty());
 }
 
+TEST_F(NotifySettingsTest, AStartEmptiesTheList) {
+  form->chkNotify->SetChecked(true);
+  form->chkNotifyClick(form->chkNotify);
+  ASSERT_NE(form->FNotifyXml, "");
+  form->Initialize(StartArray());
+  EXPECT_EQ(form->FNotifyXml, "");
+}
+
 TEST_F(NotifySettingsTest, TheButtonReadsThePortalSettingsAndKeepsWhatTheDialogAnswers) {
   struct Case {
     const char* name;
