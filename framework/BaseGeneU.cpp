@@ -222,6 +222,7 @@ void SetDateFields(TfrmBaseGene* Form, const AnsiString& Names) {
       if (kq::TComponent* c = Form->FindComponent(name)) {
         Unhook(Form->FSavedDateHandlers, c, "OnEnter");
         Unhook(Form->FSavedDateHandlers, c, "OnExit");
+        if (auto* panel = dynamic_cast<TSelectPanel*>(c)) panel->SetOrderValidDatesOnly(false);
       }
   // New names come first; a list naming the print date replaces the old.
   if (names.find("edPrintDate") == AnsiString::npos && !Form->FDateFields.empty())
@@ -236,6 +237,9 @@ void SetDateFields(TfrmBaseGene* Form, const AnsiString& Names) {
       panel->SetValueType(vt_Date);
       panel->SetDateSign(Form->FDateSeparator);
       panel->SetDateType(DateTypeOf(Form->FDateFormat));
+      // A wrong end stays where it was typed, for the check to report it
+      // there.
+      panel->SetOrderValidDatesOnly(true);
     }
   }
 }

@@ -234,6 +234,35 @@ TEST_F(SelectPanelTest, RangeEndsAreOrderedWhenTheFocusLeaves) {
   }
 }
 
+// A panel the form checks as a date field: only two valid dates are put
+// in order, so a wrong end stays in its own edit; other kinds are as ever.
+TEST_F(SelectPanelTest, AsADateFieldOnlyValidDatesAreOrdered) {
+  const OrderRow rows[] = {
+      {vt_Date, dt_YYYYMMDD, "2004/05/01", "2004/04/30", "2004/04/30", "2004/05/01"},
+      {vt_Date, dt_YYYYMMDD, "2024/01/01", "2024/13/01", "2024/01/01", "2024/13/01"},
+      {vt_Date, dt_YYYYMMDD, "2024/13/01", "2024/01/01", "2024/13/01", "2024/01/01"},
+      {vt_Date, dt_YYYYMMDD, "2004/05/01", "abc", "2004/05/01", "abc"},
+      {vt_Date, dt_YYYYMMDD, "2004/05", "2004/04/30", "2004/05", "2004/04/30"},  // no day: not whole
+      {vt_Date, dt_YYMMDD, "93/01/15", "92/12/31", "92/12/31", "93/01/15"},
+      {vt_Date, dt_NoneCare, "b", "a", "a", "b"},
+      {vt_Number, dt_NoneCare, "20", "3", "3", "20"},
+  };
+  panel->SetOrderValidDatesOnly(true);
+  for (const OrderRow& r : rows) {
+    SCOPED_TRACE(std::string(r.s) + " / " + r.e);
+    panel->SetValueType(r.type);
+    panel->SetDateType(r.dateType);
+    Range(r.s, r.e);
+    EXPECT_EQ(panel->edBegin->Text(), r.s2);
+    EXPECT_EQ(panel->edFinal->Text(), r.e2);
+  }
+  // The first date of the database's range.
+  panel->SetValueType(vt_Date);
+  panel->SetDateType(dt_YYYYMMDD);
+  Range("2004/05/01", "1600/01/01");
+  EXPECT_EQ(panel->edBegin->Text(), kIsCurrentGeneration ? "2004/05/01" : "1600/01/01");
+}
+
 TEST_F(SelectPanelTest, MovingBetweenTheRangeEditsIsNoExit) {
   int exits = 0;
   rec.notify = [&](TObject*) { ++exits; };

@@ -162,6 +162,31 @@ TEST_F(FieldsTest, ADatePanelFailsOnItsEndEdit) {
   EXPECT_EQ(f->FMsgCodes, "");
 }
 
+TEST_F(FieldsTest, LeavingADatePanelReportsTheWrongEndWhereItWasTyped) {
+  f->SetDateFields("spRange");
+  f->spRange->edBegin->SetFocus();
+  f->spRange->edBegin->SetText("2024/01/01");
+  f->spRange->edFinal->SetFocus();
+  f->spRange->edFinal->SetText("2024/13/01");
+  modal.Answer(kq::mrOk);
+  f->edCode->SetFocus();
+  ASSERT_EQ(modal.Shown().size(), 1u);
+  EXPECT_EQ(modal.Shown()[0].Message, "bad date");
+  EXPECT_TRUE(f->FCheckFailed);
+  EXPECT_EQ(f->spRange->edBegin->Text(), "2024/01/01");
+  EXPECT_EQ(f->spRange->edFinal->Text(), "2024/13/01");
+  EXPECT_EQ(f->ActiveControl(), f->spRange->edFinal);
+  // Two valid dates are still put in order.
+  f->spRange->edFinal->SetText("2023/12/31");
+  f->edCode->SetFocus();
+  EXPECT_FALSE(f->FCheckFailed);
+  EXPECT_EQ(f->spRange->edBegin->Text(), "2023/12/31");
+  EXPECT_EQ(f->spRange->edFinal->Text(), "2024/01/01");
+  // A panel taken off the date fields orders as its settings say.
+  f->SetDateFields("edPrintDate");
+  EXPECT_FALSE(f->spRange->OrderValidDatesOnly());
+}
+
 TEST_F(FieldsTest, AFailedCheckKeepsThePageAndSkipsTheFieldsOwnHandler) {
   f->SetDateFields("edCode,edPrintDate");
   f->edCode->SetFocus();
