@@ -251,9 +251,15 @@ void CheckDateFieldEnter(TfrmBaseGene* Form, kq::TObject* Sender) {
 
 void CheckDateFieldExit(TfrmBaseGene* Form, kq::TObject* Sender) {
   // Leaving by Cancel checks nothing (the older generation checks).
-  if (kIsCurrentGeneration && Form->btnCancel && Form->ActiveControl() == Form->btnCancel) return;
+  const bool toCancel = Form->btnCancel && Form->ActiveControl() == Form->btnCancel;
+  if (kIsCurrentGeneration && toCancel) return;
+  // A press on Cancel that led here: the failed check takes the focus
+  // back, which would swallow the click and keep the user in the form.
+  const bool cancelPressed = toCancel && Form->btnCancel->MouseFocusing();
   Form->FCheckFailed = false;
   if (auto* w = dynamic_cast<kq::TWinControl*>(Sender)) FieldHandling(Form, w, "OnExit");
+  // The message has been shown: the click goes on and closes the form.
+  if (cancelPressed && Form->FCheckFailed) kq::PostMessage(Form->btnCancel->Handle(), kq::BM_CLICK);
 }
 
 bool CheckDateField(TfrmBaseGene* Form, kq::TWinControl* Control, bool Entering) {
