@@ -4,6 +4,7 @@
 #include "ControlsTestSupport.h"
 #include "controls/SelectPnl.h"
 #include "platform/base/CodePage.h"
+#include "platform/vcl/Hints.h"
 #include "platform/vcl/TypInfo.h"
 
 namespace kqr::test {
@@ -459,6 +460,31 @@ TEST_F(SelectPanelTest, ChildHintsApplyWhenChanged) {
   panel->SetChildHints(&hints);
   EXPECT_EQ(panel->ListBox->Hint(), "5");
   EXPECT_EQ(panel->btnClear->Hint(), "8");
+}
+
+// On a form that shows hints, each part of the panel shows its own line.
+TEST_F(SelectPanelTest, ChildHintsShowOverTheirParts) {
+  form->SetShowHint(true);
+  panel->SetStyle(sp_UserChoice);
+  TStringList hints;
+  hints.SetText("type\nbegin\nbegin lookup\nend\nend lookup\nlist\nlist lookup\ndelete\nclear\n");
+  panel->SetChildHints(&hints);
+  auto over = [&](TControl* c) {
+    THintInfo info;
+    const TPoint p = form->ScreenToClient(c->ClientToScreen(Point(c->Width() / 2, c->Height() / 2)));
+    return HintAt(*form, p.X, p.Y, info) ? info.HintStr : AnsiString("(none)");
+  };
+  EXPECT_EQ(over(panel->chkType), "type");
+  panel->SetUserChoice(true);
+  EXPECT_EQ(over(panel->edBegin), "begin");
+  EXPECT_EQ(over(panel->btnBegin), "begin lookup");
+  EXPECT_EQ(over(panel->edFinal), "end");
+  EXPECT_EQ(over(panel->btnFinal), "end lookup");
+  panel->SetUserChoice(false);
+  EXPECT_EQ(over(panel->ListBox), "list");
+  EXPECT_EQ(over(panel->btnList), "list lookup");
+  EXPECT_EQ(over(panel->btnDelete), "delete");
+  EXPECT_EQ(over(panel->btnClear), "clear");
 }
 
 TEST_F(SelectPanelTest, GlyphIndexReachesTheLookupButtons) {
