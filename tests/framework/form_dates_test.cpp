@@ -228,22 +228,26 @@ TEST_F(FieldsTest, LeavingADateFieldByCancel) {
 // Clicking Cancel after a wrong date closes the form; the older
 // generation shows the date's message first. Only reaching Cancel (with
 // the keyboard, without a click) keeps the form open.
-TEST_F(FieldsTest, ClickingCancelAfterAWrongDateClosesTheForm) {
-  f->SetDateFields("meDate,edPrintDate");
-  f->meDate->SetFocus();
-  f->meDate->SetText("2024/13/13");
-  if (!kqr::kIsCurrentGeneration) modal.Answer(kq::mrOk);
+class CancelTest : public FieldsTest {
+protected:
+  // A wrong date in meDate, the focus still in it; the older generation's
+  // message will be answered.
+  CancelTest() {
+    f->SetDateFields("meDate,edPrintDate");
+    f->meDate->SetFocus();
+    f->meDate->SetText("2024/13/13");
+    if (!kqr::kIsCurrentGeneration) modal.Answer(kq::mrOk);
+  }
+};
+
+TEST_F(CancelTest, ClickingCancelAfterAWrongDateClosesTheForm) {
   kq::TUserDriver::Click(f->btnCancel);
   Pump();
   EXPECT_EQ(modal.Shown().size(), kqr::kIsCurrentGeneration ? 0u : 1u);
   EXPECT_TRUE(form->Freed());
 }
 
-TEST_F(FieldsTest, ReachingCancelWithoutAClickKeepsTheForm) {
-  f->SetDateFields("meDate,edPrintDate");
-  f->meDate->SetFocus();
-  f->meDate->SetText("2024/13/13");
-  if (!kqr::kIsCurrentGeneration) modal.Answer(kq::mrOk);
+TEST_F(CancelTest, ReachingCancelWithoutAClickKeepsTheForm) {
   kq::TUserDriver::Focus(f->btnCancel);
   Pump();
   EXPECT_FALSE(form->Freed());
