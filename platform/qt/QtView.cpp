@@ -875,8 +875,9 @@ void TQtView::ShowPendingHint() {
   QPoint place = hint_.global + QPoint(0, 20);
   if (QScreen* screen = QGuiApplication::screenAt(hint_.global); screen) {
     const QRect avail = screen->availableGeometry();
-    if (place.x() + hintWindow_->width() > avail.right()) place.setX(std::max(avail.left(), avail.right() - hintWindow_->width()));
-    if (place.y() + hintWindow_->height() > avail.bottom()) place.setY(hint_.global.y() - hintWindow_->height() - 4);
+    const int w = hintWindow_->width(), h = hintWindow_->height();
+    if (place.x() + w > avail.right()) place.setX(std::max(avail.left(), avail.right() - w));
+    if (place.y() + h > avail.bottom()) place.setY(hint_.global.y() - h - 4);
   }
   hintWindow_->move(place);
   hintWindow_->show();

@@ -87,7 +87,9 @@ void MakeDialogIcon(TBitmap& Picture, TMsgDlgType DlgType) {
   }
   Picture.SetSize(kIconSize, kIconSize);
   const bool triangle = DlgType == mtWarning;
-  auto inside = [&](int x, int y, double inset) { return triangle ? InTriangle(x, y, inset) : InDisc(x, y, 14 - inset); };
+  auto inside = [&](int x, int y, double inset) {
+    return triangle ? InTriangle(x, y, inset) : InDisc(x, y, 14 - inset);
+  };
   const TColor edge = DlgType == mtError ? clMaroon : clBlack;
   const TColor fill = DlgType == mtError ? clRed : DlgType == mtWarning ? clYellow : clWhite;
   for (int y = 0; y < kIconSize; ++y)

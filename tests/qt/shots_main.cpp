@@ -2,11 +2,14 @@
 // saves each window as a PNG in the folder named on the command line
 // (scripts/window-screenshots runs it on Qt's offscreen platform):
 //   focused-button.png        the sample form with the focus on its OK button
+//   hint.png                  the same with the OK button's hint showing
 //   dialog-<kind>.png         a message dialog of each kind
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include "SampleForm.h"
@@ -47,6 +50,30 @@ int main(int argc, char** argv) {
     form->Show();
     TUserDriver::Focus(form->btnOk);
     ok = Save(installer, form.get(), folder + "/focused-button.png") && ok;
+    // The mouse resting on the OK button: its hint below the pointer.
+    form->SetShowHint(true);
+    form->btnOk->SetHint(GB("提交报表作业"));
+    QWidget* window = installer.View().WindowOf(form.get());
+    const QPoint over(form->btnOk->Left() + 30, form->btnOk->Top() + 10);
+    installer.View().HintMouseMove(form.get(), over, window->mapToGlobal(over));
+    installer.View().ShowPendingHint();
+    if (QWidget* hint = installer.View().HintWindow()) {
+      QImage shot = window->grab().toImage();
+      QImage tip = hint->grab().toImage();
+      const QPoint at = window->mapFromGlobal(hint->pos());
+      QImage both(std::max(shot.width(), at.x() + tip.width()), std::max(shot.height(), at.y() + tip.height()),
+                  QImage::Format_RGB32);
+      both.fill(Qt::white);
+      QPainter p(&both);
+      p.drawImage(0, 0, shot);
+      p.drawImage(at, tip);
+      p.end();
+      const std::string file = folder + "/hint.png";
+      ok = both.save(QString::fromLocal8Bit(file.c_str())) && ok;
+      std::printf("%s (%dx%d)\n", file.c_str(), both.width(), both.height());
+    } else {
+      ok = false;
+    }
   }
   struct Kind {
     TMsgDlgType type;
