@@ -188,7 +188,24 @@ struct OrderRow {
   bool autoChange = true;
 };
 
-TEST_F(SelectPanelTest, RangeEndsAreOrderedWhenTheFocusLeaves) {
+class OrderTest : public SelectPanelTest {
+protected:
+  // The row's settings, its two ends typed and the panel left: the ends
+  // as the row expects them.
+  void ExpectOrdered(const OrderRow& r) {
+    SCOPED_TRACE(std::string(r.s) + " / " + r.e + " type " + std::to_string(r.type));
+    panel->SetValueType(r.type);
+    panel->SetDateType(r.dateType);
+    panel->SetUseDiscard(r.useDiscard);
+    panel->SetDiscard(r.discard);
+    panel->SetAutoChangeDateSite(r.autoChange);
+    Range(r.s, r.e);
+    EXPECT_EQ(panel->edBegin->Text(), r.s2);
+    EXPECT_EQ(panel->edFinal->Text(), r.e2);
+  }
+};
+
+TEST_F(OrderTest, RangeEndsAreOrderedWhenTheFocusLeaves) {
   const OrderRow rows[] = {
       {vt_Number, dt_NoneCare, "20", "3", "3", "20"},
       {vt_String, dt_NoneCare, "20", "3", "20", "3"},
@@ -221,23 +238,15 @@ TEST_F(SelectPanelTest, RangeEndsAreOrderedWhenTheFocusLeaves) {
   };
   panel->OnExit = rec.NotifyEvent();
   for (const OrderRow& r : rows) {
-    SCOPED_TRACE(std::string(r.s) + " / " + r.e + " type " + std::to_string(r.type));
-    panel->SetValueType(r.type);
-    panel->SetDateType(r.dateType);
-    panel->SetUseDiscard(r.useDiscard);
-    panel->SetDiscard(r.discard);
-    panel->SetAutoChangeDateSite(r.autoChange);
     const int before = exits;
-    Range(r.s, r.e);
-    EXPECT_EQ(panel->edBegin->Text(), r.s2);
-    EXPECT_EQ(panel->edFinal->Text(), r.e2);
+    ExpectOrdered(r);
     EXPECT_EQ(exits, before + 1);
   }
 }
 
 // A panel the form checks as a date field: only two valid dates are put
 // in order, so a wrong end stays in its own edit; other kinds are as ever.
-TEST_F(SelectPanelTest, AsADateFieldOnlyValidDatesAreOrdered) {
+TEST_F(OrderTest, AsADateFieldOnlyValidDatesAreOrdered) {
   const OrderRow rows[] = {
       {vt_Date, dt_YYYYMMDD, "2004/05/01", "2004/04/30", "2004/04/30", "2004/05/01"},
       {vt_Date, dt_YYYYMMDD, "2024/01/01", "2024/13/01", "2024/01/01", "2024/13/01"},
@@ -249,14 +258,7 @@ TEST_F(SelectPanelTest, AsADateFieldOnlyValidDatesAreOrdered) {
       {vt_Number, dt_NoneCare, "20", "3", "3", "20"},
   };
   panel->SetOrderValidDatesOnly(true);
-  for (const OrderRow& r : rows) {
-    SCOPED_TRACE(std::string(r.s) + " / " + r.e);
-    panel->SetValueType(r.type);
-    panel->SetDateType(r.dateType);
-    Range(r.s, r.e);
-    EXPECT_EQ(panel->edBegin->Text(), r.s2);
-    EXPECT_EQ(panel->edFinal->Text(), r.e2);
-  }
+  for (const OrderRow& r : rows) ExpectOrdered(r);
   // The first date of the database's range.
   panel->SetValueType(vt_Date);
   panel->SetDateType(dt_YYYYMMDD);
