@@ -110,40 +110,6 @@ KQ_IMPLEMENT_CLASS(TfrmTstOpt22, [](kq::TClassBuilder<TfrmTstOpt22>& c) {
   c.Resource(kq::TFormResource::Parse("inherited frmTSTO01: TfrmTstOpt22\nend\n"));
 })
 
-// The test form with the period page's start date and time of day, and a
-// cycle pattern each test sets.
-class TfrmTstPeriodic : public TfrmTstOpt {
-  KQ_CLASS(TfrmTstPeriodic, TfrmTstOpt)
-public:
-  explicit TfrmTstPeriodic(kq::TComponent* AOwner) : TfrmTstOpt(AOwner) {}
-  void BuildCyclePattern() override { FCyclePattern = pattern; }
-  static Variant pattern;
-};
-
-Variant TfrmTstPeriodic::pattern;
-
-KQ_IMPLEMENT_CLASS(TfrmTstPeriodic, [](kq::TClassBuilder<TfrmTstPeriodic>& c) {
-  c.Resource(kq::TFormResource::Parse(R"(
-inherited frmTSTO01: TfrmTstPeriodic
-  inherited pgOption: TExtPageControl
-    inherited tsPeriodOption: TTabSheet
-      object meStartDate: TMaskEdit
-        Text = '2026/12/28'
-      end
-      object sePeriodHour: TSpinEdit
-        MaxValue = 23
-        Value = 7
-      end
-      object sePeriodMin: TSpinEdit
-        MaxValue = 59
-        Value = 45
-      end
-    end
-  end
-end
-)"));
-})
-
 // One option control of each kind a scheme saves, some nested, a memo and
 // a grid it skips, and a page of its own between the first page and the
 // system page.
@@ -286,6 +252,12 @@ protected:
     f->edHour->SetText(h);
     f->edMin->SetText(m);
     f->edSec->SetText(s);
+  }
+
+  // A user's click on the periodic button: down or up, then its click.
+  static void SwitchPeriodic(TfrmBaseOpt* f, bool down) {
+    f->btnPeriod->SetDown(down);
+    f->btnPeriod->Click();
   }
 
   std::shared_ptr<FakeServer> server;
@@ -528,10 +500,14 @@ TEST_F(BaseOptTest, APeriodicJobRunsFirstAtThePeriodsTime) {
   for (const Case& c : cases) {
     if (c.runTime == 0) continue;  // the older generation has no hourly cycle
     SCOPED_TRACE(c.kind);
-    TfrmTstPeriodic::pattern = kq::VarArrayOf({Variant(c.kind), Variant("2")});
-    auto form = Started<TfrmTstPeriodic>();
-    (*form)->btnPeriod->SetDown(true);
-    (*form)->rdoExceptTime->SetChecked(true);
+    auto form = Started();
+    SwitchPeriodic(form->operator->(), true);
+#if KQ_GEN >= 9
+    if (c.kind == 3) (*form)->rbEveryHour->SetChecked(true);
+#endif
+    (*form)->meStartDate->SetText("2026/12/28");
+    (*form)->sePeriodHour->SetText("7");
+    (*form)->sePeriodMin->SetText("45");
     Variant env = kq::VarArrayCreate({1, 12});
     EXPECT_TRUE((*form)->GetEnvValues(env, 12));
     EXPECT_EQ(env[9], Variant(u"r"));
@@ -540,7 +516,6 @@ TEST_F(BaseOptTest, APeriodicJobRunsFirstAtThePeriodsTime) {
     EXPECT_EQ((*form)->edSec->Text(), "00");
     EXPECT_EQ((*form)->edHour->Text(), "7");
   }
-  TfrmTstPeriodic::pattern = Variant();
 }
 
 TEST_F(BaseOptTest, TheRunDateSetsTheProcessShortDateFormatForGood) {
