@@ -416,9 +416,10 @@ void TfrmBaseOpt::meEndDateExit(kq::TObject*) {
   if (!rbCycleRang_3->Checked()) return;
   // Texts compare as texts: an empty end lies before every start.
   if (DateTextToYMD(meEndDate->Text()) >= DateTextToYMD(meStartDate->Text())) return;
+  // The focus goes back first: entering the field clears the flag.
+  if (meEndDate->CanFocus()) meEndDate->SetFocus();
   FCheckFailed = true;
   ReportMsgCode("E;100082;" + rbCycleRang_3->Caption() + ";" + lblPeriod11->Caption());
-  if (meEndDate->CanFocus()) meEndDate->SetFocus();
 }
 
 void TfrmBaseOpt::BuildCyclePattern() {
