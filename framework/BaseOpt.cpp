@@ -205,12 +205,12 @@ inherited frmBaseOpt: TfrmBaseOpt
       OnShow = tsPeriodOptionShow
       object lblPeriod1: TLabel
         Left = 12
-        Top = 12
+        Top = 8
         Caption = '运行时间'
       end
       object sePeriodHour: TSpinEdit
         Left = 72
-        Top = 8
+        Top = 4
         Width = 40
         Height = 21
         MaxLength = 2
@@ -222,12 +222,12 @@ inherited frmBaseOpt: TfrmBaseOpt
       end
       object lblPeriod2: TLabel
         Left = 114
-        Top = 12
+        Top = 8
         Caption = '时'
       end
       object sePeriodMin: TSpinEdit
         Left = 132
-        Top = 8
+        Top = 4
         Width = 40
         Height = 21
         MaxLength = 2
@@ -239,20 +239,20 @@ inherited frmBaseOpt: TfrmBaseOpt
       end
       object lblPeriod3: TLabel
         Left = 174
-        Top = 12
+        Top = 8
         Caption = '分'
       end
       object gbCycleStyle: TGroupBox
-        Left = 8
-        Top = 34
-        Width = 514
-        Height = 100
+        Left = 4
+        Top = 28
+        Width = 356
+        Height = 90
         Caption = '循环模式'
         TabOrder = 2
         object rdoEveryday: TKqRadioButton
           Left = 10
-          Top = 18
-          Width = 90
+          Top = 14
+          Width = 70
           Height = 17
           Caption = '每天'
           Checked = True
@@ -261,8 +261,8 @@ inherited frmBaseOpt: TfrmBaseOpt
         end
         object rdoEveryWeek: TKqRadioButton
           Left = 10
-          Top = 38
-          Width = 90
+          Top = 32
+          Width = 70
           Height = 17
           Caption = '每周'
           TabOrder = 1
@@ -270,8 +270,8 @@ inherited frmBaseOpt: TfrmBaseOpt
         end
         object rdoEveryMonth: TKqRadioButton
           Left = 10
-          Top = 58
-          Width = 90
+          Top = 50
+          Width = 70
           Height = 17
           Caption = '每月'
           TabOrder = 2
@@ -281,8 +281,8 @@ inherited frmBaseOpt: TfrmBaseOpt
 #if KQ_GEN >= 9
                                   R"(        object rbEveryHour: TKqRadioButton
           Left = 10
-          Top = 78
-          Width = 90
+          Top = 68
+          Width = 70
           Height = 17
           Caption = '每小时'
           TabOrder = 3
@@ -293,7 +293,7 @@ inherited frmBaseOpt: TfrmBaseOpt
                                   R"(        object pnDay: TPanel
           Left = 110
           Top = 13
-          Width = 396
+          Width = 240
           Height = 52
           BevelOuter = bvNone
           TabOrder = 4
@@ -321,7 +321,7 @@ inherited frmBaseOpt: TfrmBaseOpt
         object pnWeek: TPanel
           Left = 110
           Top = 13
-          Width = 396
+          Width = 240
           Height = 52
           BevelOuter = bvNone
           TabOrder = 5
@@ -334,7 +334,7 @@ inherited frmBaseOpt: TfrmBaseOpt
           object meWeek: TMaskEdit
             Left = 64
             Top = 4
-            Width = 32
+            Width = 28
             Height = 21
             MaxLength = 2
             TabOrder = 0
@@ -342,12 +342,12 @@ inherited frmBaseOpt: TfrmBaseOpt
             OnExit = meDayExit
           end
           object lblPeriod7: TLabel
-            Left = 100
+            Left = 96
             Top = 8
             Caption = '周的'
           end
           object cboDayofWeek: TComboBox
-            Left = 130
+            Left = 126
             Top = 4
             Width = 80
             Height = 21
@@ -359,7 +359,7 @@ inherited frmBaseOpt: TfrmBaseOpt
         object pnMonth: TPanel
           Left = 110
           Top = 13
-          Width = 396
+          Width = 240
           Height = 52
           BevelOuter = bvNone
           TabOrder = 6
@@ -377,7 +377,7 @@ inherited frmBaseOpt: TfrmBaseOpt
           object meMonth_M1: TMaskEdit
             Left = 42
             Top = 4
-            Width = 32
+            Width = 28
             Height = 21
             MaxLength = 2
             TabOrder = 1
@@ -385,14 +385,14 @@ inherited frmBaseOpt: TfrmBaseOpt
             OnExit = meDayExit
           end
           object lblPeriod8: TLabel
-            Left = 78
+            Left = 74
             Top = 8
             Caption = '个月的'
           end
           object meMonth_D: TMaskEdit
-            Left = 122
+            Left = 116
             Top = 4
-            Width = 32
+            Width = 28
             Height = 21
             MaxLength = 2
             TabOrder = 2
@@ -400,7 +400,7 @@ inherited frmBaseOpt: TfrmBaseOpt
             OnExit = meMonth_DExit
           end
           object lblPeriod9: TLabel
-            Left = 158
+            Left = 148
             Top = 8
             Caption = '日'
           end
@@ -416,7 +416,7 @@ inherited frmBaseOpt: TfrmBaseOpt
           object meMonth_M2: TMaskEdit
             Left = 42
             Top = 28
-            Width = 32
+            Width = 28
             Height = 21
             MaxLength = 2
             TabOrder = 4
@@ -424,23 +424,23 @@ inherited frmBaseOpt: TfrmBaseOpt
             OnExit = meDayExit
           end
           object lblPeriod10: TLabel
-            Left = 78
+            Left = 74
             Top = 32
             Caption = '个月的'
           end
           object cbo1Month_M2: TComboBox
-            Left = 122
+            Left = 116
             Top = 28
-            Width = 70
+            Width = 62
             Height = 21
             Style = csDropDownList
             Items.Strings = ('第 1 个' '第 2 个' '第 3 个' '第 4 个' '最后')
             TabOrder = 5
           end
           object cbo2Month_M2: TComboBox
-            Left = 196
+            Left = 180
             Top = 28
-            Width = 80
+            Width = 62
             Height = 21
             Style = csDropDownList
             Items.Strings = ('星期日' '星期一' '星期二' '星期三' '星期四' '星期五' '星期六')
@@ -452,7 +452,7 @@ inherited frmBaseOpt: TfrmBaseOpt
                                   R"(        object pnEveryHour: TPanel
           Left = 103
           Top = 70
-          Width = 300
+          Width = 240
           Height = 24
           BevelOuter = bvNone
           TabOrder = 7
@@ -467,7 +467,7 @@ inherited frmBaseOpt: TfrmBaseOpt
           object edEveryHour: TKqEdit
             Left = 34
             Top = 1
-            Width = 60
+            Width = 50
             Height = 21
             MaxLength = 6
             TabOrder = 0
@@ -475,7 +475,7 @@ inherited frmBaseOpt: TfrmBaseOpt
             OnKeyPress = edEveryHourKeyPress
           end
           object lblEveryHourEx: TLabel
-            Left = 98
+            Left = 88
             Top = 5
             Caption = '小时处理一次数据'
           end
@@ -484,28 +484,28 @@ inherited frmBaseOpt: TfrmBaseOpt
 #endif
                                   R"(      end
       object gbCycleRang: TGroupBox
-        Left = 8
-        Top = 138
-        Width = 514
-        Height = 90
+        Left = 4
+        Top = 120
+        Width = 356
+        Height = 82
         Caption = '循环范围'
         TabOrder = 3
         object lblPeriod11: TLabel
-          Left = 10
-          Top = 22
+          Left = 8
+          Top = 18
           Caption = '开始日期'
         end
         object meStartDate: TMaskEdit
-          Left = 70
-          Top = 18
-          Width = 85
+          Left = 62
+          Top = 14
+          Width = 80
           Height = 21
           TabOrder = 0
           Text = ''
         end
         object btnStartDate: TF2Button
-          Left = 157
-          Top = 18
+          Left = 144
+          Top = 14
           Width = 21
           Height = 21
           Hint = '日期快手'
@@ -514,9 +514,9 @@ inherited frmBaseOpt: TfrmBaseOpt
           GlyphIndex = 9
         end
         object rbCycleRang_1: TRadioButton
-          Left = 250
-          Top = 14
-          Width = 200
+          Left = 172
+          Top = 12
+          Width = 170
           Height = 17
           Caption = '没有退出日期'
           Checked = True
@@ -524,18 +524,18 @@ inherited frmBaseOpt: TfrmBaseOpt
           OnClick = rbCycleRang_1Click
         end
         object rbCycleRang_2: TRadioButton
-          Left = 250
-          Top = 38
-          Width = 64
+          Left = 172
+          Top = 34
+          Width = 60
           Height = 17
           Caption = '在反复'
           TabOrder = 2
           OnClick = rbCycleRang_2Click
         end
         object meCycleRang_2: TMaskEdit
-          Left = 318
-          Top = 36
-          Width = 40
+          Left = 234
+          Top = 32
+          Width = 34
           Height = 21
           MaxLength = 3
           TabOrder = 3
@@ -544,23 +544,23 @@ inherited frmBaseOpt: TfrmBaseOpt
           OnExit = meDayExit
         end
         object lblPeriod12: TLabel
-          Left = 362
-          Top = 40
+          Left = 272
+          Top = 36
           Caption = '次后退出'
         end
         object rbCycleRang_3: TRadioButton
-          Left = 250
-          Top = 62
-          Width = 64
+          Left = 172
+          Top = 56
+          Width = 76
           Height = 17
           Caption = '退出日期'
           TabOrder = 4
           OnClick = rbCycleRang_3Click
         end
         object meEndDate: TMaskEdit
-          Left = 318
-          Top = 60
-          Width = 85
+          Left = 250
+          Top = 54
+          Width = 80
           Height = 21
           TabOrder = 5
           Text = ''
@@ -568,8 +568,8 @@ inherited frmBaseOpt: TfrmBaseOpt
           OnExit = meEndDateExit
         end
         object btnEndDate: TF2Button
-          Left = 405
-          Top = 60
+          Left = 332
+          Top = 54
           Width = 21
           Height = 21
           Hint = '日期快手'
@@ -579,51 +579,51 @@ inherited frmBaseOpt: TfrmBaseOpt
         end
       end
       object gbDynamicFields: TGroupBox
-        Left = 8
-        Top = 232
-        Width = 514
-        Height = 110
+        Left = 4
+        Top = 204
+        Width = 356
+        Height = 126
         Caption = '变动字段'
         TabOrder = 4
         object lblPeriod13: TLabel
-          Left = 10
-          Top = 22
+          Left = 8
+          Top = 20
           Caption = '   条件:'
         end
         object cbocondition: TComboBox
-          Left = 70
-          Top = 18
-          Width = 220
+          Left = 62
+          Top = 16
+          Width = 200
           Height = 21
           Style = csDropDownList
           TabOrder = 0
           OnChange = cboconditionChange
         end
         object pnSp: TPanel
-          Left = 8
-          Top = 44
-          Width = 500
-          Height = 60
+          Left = 2
+          Top = 40
+          Width = 352
+          Height = 84
           BevelOuter = bvNone
           TabOrder = 1
           object spChangeDate_B: TBitCheckBox
-            Left = 4
-            Top = 6
-            Width = 104
+            Left = 0
+            Top = 2
+            Width = 100
             Height = 17
             Caption = '变动起始日期'
             TabOrder = 0
             OnClick = spChangeDate_BClick
           end
           object lblRunDay_B: TLabel
-            Left = 110
-            Top = 8
+            Left = 104
+            Top = 4
             Caption = '=预定运行日'
           end
           object seDay_B1: TSpinEdit
-            Left = 180
-            Top = 4
-            Width = 45
+            Left = 20
+            Top = 20
+            Width = 44
             Height = 21
             Enabled = False
             MaxValue = 99
@@ -635,9 +635,9 @@ inherited frmBaseOpt: TfrmBaseOpt
             OnExit = seDay_B1Exit
           end
           object cboDay_B1: TComboBox
-            Left = 228
-            Top = 4
-            Width = 45
+            Left = 66
+            Top = 20
+            Width = 44
             Height = 21
             Style = csDropDownList
             Enabled = False
@@ -647,9 +647,9 @@ inherited frmBaseOpt: TfrmBaseOpt
             OnEnter = seDay_B1Enter
           end
           object cboDay_B2: TComboBox
-            Left = 276
-            Top = 4
-            Width = 80
+            Left = 112
+            Top = 20
+            Width = 76
             Height = 21
             Style = csDropDownList
             Enabled = False
@@ -659,8 +659,8 @@ inherited frmBaseOpt: TfrmBaseOpt
             OnEnter = seDay_B1Enter
           end
           object seDay_B2: TSpinEdit
-            Left = 359
-            Top = 4
+            Left = 190
+            Top = 20
             Width = 50
             Height = 21
             Enabled = False
@@ -673,28 +673,28 @@ inherited frmBaseOpt: TfrmBaseOpt
             OnExit = seDay_B1Exit
           end
           object lblDays_B: TLabel
-            Left = 412
-            Top = 8
+            Left = 244
+            Top = 24
             Caption = '天'
           end
           object spChangeDate_E: TBitCheckBox
-            Left = 4
-            Top = 34
-            Width = 104
+            Left = 0
+            Top = 44
+            Width = 100
             Height = 17
             Caption = '变动截止日期'
             TabOrder = 5
             OnClick = spChangeDate_EClick
           end
           object lblRunDay_E: TLabel
-            Left = 110
-            Top = 36
+            Left = 104
+            Top = 46
             Caption = '=预定运行日'
           end
           object seDay_E1: TSpinEdit
-            Left = 180
-            Top = 32
-            Width = 45
+            Left = 20
+            Top = 62
+            Width = 44
             Height = 21
             Enabled = False
             MaxValue = 99
@@ -706,9 +706,9 @@ inherited frmBaseOpt: TfrmBaseOpt
             OnExit = seDay_B1Exit
           end
           object cboDay_E1: TComboBox
-            Left = 228
-            Top = 32
-            Width = 45
+            Left = 66
+            Top = 62
+            Width = 44
             Height = 21
             Style = csDropDownList
             Enabled = False
@@ -718,9 +718,9 @@ inherited frmBaseOpt: TfrmBaseOpt
             OnEnter = seDay_B1Enter
           end
           object cboDay_E2: TComboBox
-            Left = 276
-            Top = 32
-            Width = 80
+            Left = 112
+            Top = 62
+            Width = 76
             Height = 21
             Style = csDropDownList
             Enabled = False
@@ -730,8 +730,8 @@ inherited frmBaseOpt: TfrmBaseOpt
             OnEnter = seDay_B1Enter
           end
           object seDay_E2: TSpinEdit
-            Left = 359
-            Top = 32
+            Left = 190
+            Top = 62
             Width = 50
             Height = 21
             Enabled = False
@@ -744,36 +744,36 @@ inherited frmBaseOpt: TfrmBaseOpt
             OnExit = seDay_B1Exit
           end
           object lblDays_E: TLabel
-            Left = 412
-            Top = 36
+            Left = 244
+            Top = 66
             Caption = '天'
           end
         end
         object pnEdit: TPanel
-          Left = 8
-          Top = 44
-          Width = 500
-          Height = 60
+          Left = 2
+          Top = 40
+          Width = 352
+          Height = 84
           BevelOuter = bvNone
           TabOrder = 2
           object edChangeDate: TBitCheckBox
-            Left = 4
-            Top = 6
-            Width = 104
+            Left = 0
+            Top = 2
+            Width = 100
             Height = 17
             Caption = '变动日期'
             TabOrder = 0
             OnClick = edChangeDateClick
           end
           object lblRunDay1: TLabel
-            Left = 110
-            Top = 8
+            Left = 104
+            Top = 4
             Caption = '=预定运行日'
           end
           object seDay1: TSpinEdit
-            Left = 180
-            Top = 4
-            Width = 45
+            Left = 20
+            Top = 20
+            Width = 44
             Height = 21
             Enabled = False
             MaxValue = 99
@@ -785,9 +785,9 @@ inherited frmBaseOpt: TfrmBaseOpt
             OnExit = seDay_B1Exit
           end
           object cboDay1: TComboBox
-            Left = 228
-            Top = 4
-            Width = 45
+            Left = 66
+            Top = 20
+            Width = 44
             Height = 21
             Style = csDropDownList
             Enabled = False
@@ -797,9 +797,9 @@ inherited frmBaseOpt: TfrmBaseOpt
             OnEnter = seDay1Enter
           end
           object cboDay2: TComboBox
-            Left = 276
-            Top = 4
-            Width = 80
+            Left = 112
+            Top = 20
+            Width = 76
             Height = 21
             Style = csDropDownList
             Enabled = False
@@ -809,8 +809,8 @@ inherited frmBaseOpt: TfrmBaseOpt
             OnEnter = seDay1Enter
           end
           object seDay2: TSpinEdit
-            Left = 359
-            Top = 4
+            Left = 190
+            Top = 20
             Width = 50
             Height = 21
             Enabled = False
@@ -823,8 +823,8 @@ inherited frmBaseOpt: TfrmBaseOpt
             OnExit = seDay_B1Exit
           end
           object lblDays1: TLabel
-            Left = 412
-            Top = 8
+            Left = 244
+            Top = 24
             Caption = '天'
           end
         end
