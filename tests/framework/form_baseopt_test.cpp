@@ -4,7 +4,9 @@
 // scheme control list and the system page.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "FormTestSupport.h"
 #include "OptForm.h"
@@ -776,6 +778,10 @@ TEST_F(BaseOptTest, TheMovingDatesListTheDateOptionsThenTheYearMonthOnes) {
   EXPECT_EQ((*form)->FVarFields->Strings(0), day);
   EXPECT_EQ((*form)->FVarFields->Strings(1), kRangeEntry);
   EXPECT_EQ((*form)->FVarFields->Strings(2), month);
+  // The one left out is named in the alert log.
+  std::ifstream log(platform.clientDir() / "Log" / "Alert_BaseOpt_20261219.log");
+  const std::string logText((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logText.find("edLoose"), std::string::npos) << logText;
   EXPECT_TRUE((*form)->gbDynamicFields->Enabled());
   EXPECT_EQ((*form)->cbocondition->ItemIndex(), 0);
   EXPECT_TRUE((*form)->pnEdit->Visible());
