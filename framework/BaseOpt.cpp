@@ -1249,13 +1249,17 @@ void TfrmBaseOpt::rdoExceptTimeClick(kq::TObject*) {
     RebuildRequired(FTimeRequired);
     return;
   }
+  RebuildRequired(PeriodRequired(false));
+}
+
+AnsiString TfrmBaseOpt::PeriodRequired(bool WithSaved) const {
   AnsiString names;
-  for (const AnsiString* part : {&FPatternRequired, &FRangeRequired, &FTimeRequired}) {
-    if (part->empty()) continue;
+  for (const AnsiString* part : {&FSavedRequired, &FPatternRequired, &FRangeRequired, &FTimeRequired}) {
+    if (part->empty() || (part == &FSavedRequired && !WithSaved)) continue;
     if (!names.empty()) names += ",";
     names += *part;
   }
-  RebuildRequired(names);
+  return names;
 }
 
 void TfrmBaseOpt::edDateEnter(kq::TObject*) {}

@@ -238,8 +238,10 @@ protected:
   // Elements 3 and 4 of a periodic request and its option values moved to
   // the first run; false (nothing to submit) when either cannot be made.
   bool AddPeriodElements();
-  // The required list of the period page: the saved list and the names of
-  // the cycle kind, the range and the generation time.
+  // The names of the cycle kind, the range and the generation time, joined
+  // by commas (an empty part left out), after the saved list if asked.
+  AnsiString PeriodRequired(bool WithSaved) const;
+  // Passes the saved list and the period's names on (PeriodRequired(true)).
   void RebuildPeriodRequired();
   // Shows the panel of the chosen cycle kind and hides the others.
   void ShowCyclePanel(kq::TPanel* Shown, int Left, int Top);

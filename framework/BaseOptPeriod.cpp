@@ -188,13 +188,7 @@ void TfrmBaseOpt::btnPeriodClick(kq::TObject*) {
       rdoExceptTime->SetChecked(true);
       edDate->SetEditMask(GetDateEditMask());
       edDate->SetText(meStartDate->Text());
-      AnsiString names;
-      for (const AnsiString* part : {&FPatternRequired, &FRangeRequired, &FTimeRequired}) {
-        if (part->empty()) continue;
-        if (!names.empty()) names += ",";
-        names += *part;
-      }
-      RebuildRequired(names);
+      RebuildRequired(PeriodRequired(false));
     } else {
       pgOption->SetActivePage(pgOption->Pages(0));
       grpGenTime->SetEnabled(true);
@@ -340,15 +334,7 @@ void TfrmBaseOpt::ShowCyclePanel(kq::TPanel* Shown, int Left, int Top) {
   for (kq::TPanel* p : panels) p->SetVisible(p == Shown);
 }
 
-void TfrmBaseOpt::RebuildPeriodRequired() {
-  AnsiString names;
-  for (const AnsiString* part : {&FSavedRequired, &FPatternRequired, &FRangeRequired, &FTimeRequired}) {
-    if (part->empty()) continue;
-    if (!names.empty()) names += ",";
-    names += *part;
-  }
-  RebuildRequired(names);
-}
+void TfrmBaseOpt::RebuildPeriodRequired() { RebuildRequired(PeriodRequired(true)); }
 
 void TfrmBaseOpt::rdoEverydayClick(kq::TObject*) {
   ShowCyclePanel(pnDay, 110, 13);
