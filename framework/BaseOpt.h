@@ -112,6 +112,9 @@ public:
   void rbEveryHourClick(kq::TObject* Sender);
   void edEveryHourExit(kq::TObject* Sender);
   void edEveryHourKeyPress(kq::TObject* Sender, char& Key);
+  // The notify tick and button (bodies in BaseOptNotify.cpp).
+  void chkNotifyClick(kq::TObject* Sender);
+  void btnNotifyClick(kq::TObject* Sender);
 #endif
 
   void Loaded() override;
