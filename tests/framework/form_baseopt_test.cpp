@@ -652,6 +652,14 @@ TEST_F(BaseOptTest, F2OnTheRunDateTakesThePickedDate) {
   answer = Variant(u"");
   (*form)->DoF2Key(kq::VK_F2, (*form)->edDate);
   EXPECT_EQ((*form)->edDate->Text(), "2026/12/25");
+  // The period's two dates take the picker through their buttons.
+  SwitchPeriodic(form->operator->(), true);
+  answer = Variant(u"20270105");
+  (*form)->btnStartDate->Click();
+  EXPECT_EQ((*form)->meStartDate->Text(), "2027/01/05");
+  answer = Variant(u"20270630");
+  (*form)->btnEndDate->Click();
+  EXPECT_EQ((*form)->meEndDate->Text(), "2027/06/30");
 }
 
 TEST_F(BaseOptTest, TheComputerNameComesFromThePlatform) {
