@@ -4,6 +4,7 @@
 
 #include "appserver/wire/Wire.h"
 #include "platform/base/CodePage.h"
+#include "platform/base/DateTime.h"
 #include "platform/base/Strings.h"
 
 namespace kq::mortek {
@@ -99,7 +100,8 @@ bool ReadDateTime(const Variant& v, double& out) {
     case varOleStr:
     case varString: {
       std::string text = v.Type() == varString ? v.AsAnsiString() : WideToUtf8(v.AsWideString());
-      if (!TryStrToFloat(Trim(text), out)) return false;
+      // The wire's texts use '.', whatever the process settings say.
+      if (!TryStrToFloat(Trim(text), out, TFormatSettings{})) return false;
       break;
     }
     default:
