@@ -8,6 +8,12 @@
 #   socket    kqappserver on a free loopback port, the client INI names
 #             localhost and that port
 #   noreg     the platform's registry key is missing
+#   token, token-wrong, token-none, token-missing, token-open
+#             as socket, with kqappserver --token: the client INI's
+#             TokenFile names the user's token file (the right secret; a
+#             wrong one; no TokenFile key; a file that is not there; a file
+#             others may read). The lines of the "MidasConn" alert log are
+#             compared with hosted/CASE.SETUP.log (none when it is missing).
 # The company database DEMO01 is made from the demo data; the application
 # server is found through a COM registry file naming libMortekS.
 set -uo pipefail
@@ -33,12 +39,27 @@ fi
 "$make_company" "$env_dir/kqhost.ini" DEMO01 || exit 1
 
 server_pid=""
-if [[ "$setup" == socket ]]; then
-  coproc SERVER { exec "$appserver" --listen 127.0.0.1:0 --data "$env_dir/data"; }
+port=""
+if [[ "$setup" == socket || "$setup" == token* ]]; then
+  server_args=(--listen 127.0.0.1:0 --data "$env_dir/data")
+  token_key=""
+  if [[ "$setup" == token* ]]; then
+    (umask 077; printf 'DEMO:kq-secret-1\n' > "$env_dir/server.token")
+    server_args+=(--token "$env_dir/server.token")
+    token_key="TokenFile=user.token"
+    case "$setup" in
+      token) (umask 077; printf 'DEMO:kq-secret-1\n' > "$env_dir/client/user.token") ;;
+      token-wrong) (umask 077; printf 'DEMO:kq-secret-2\n' > "$env_dir/client/user.token") ;;
+      token-none) token_key="" ;;
+      token-open) printf 'DEMO:kq-secret-1\n' > "$env_dir/client/user.token"; chmod 0644 "$env_dir/client/user.token" ;;
+    esac
+  fi
+  coproc SERVER { exec "$appserver" "${server_args[@]}"; }
   server_pid=$SERVER_PID
   read -r first <&"${SERVER[0]}"
   port="${first##*:}"
-  printf '[Server Information]\nComputerName=localhost\nServerPort=%s\n' "$port" > "$env_dir/client/CorvaneC.ini"
+  printf '[Server Information]\nComputerName=localhost\nServerPort=%s\n%s\n' "$port" "$token_key" \
+    > "$env_dir/client/CorvaneC.ini"
 else
   printf '[Server Information]\nComputerName=127.0.0.1\n' > "$env_dir/client/CorvaneC.ini"
 fi
@@ -54,5 +75,13 @@ ok=1
 if [[ "$rc" != "$expected_rc" ]]; then echo "exit code $rc, expected $expected_rc"; ok=0; fi
 diff -u "$cases/$name.out" "$out" || ok=0
 if [[ -f "$cases/$name.err" ]]; then diff -u "$cases/$name.err" "$err" || ok=0; fi
+if [[ "$setup" == token* ]]; then
+  expected_log="$cases/$name.$setup.log"
+  [[ -f "$expected_log" ]] || expected_log=/dev/null
+  # Without the CR, the time stamp; the folder and the port as words.
+  cat "$env_dir"/client/Log/Alert_MidasConn_*.log 2>/dev/null \
+    | sed -e 's/\r$//' -e 's/^\[[^]]*\] //' -e "s|$env_dir|ENV|g" -e "s/:$port:/:PORT:/" > "$env_dir/$name.log"
+  diff -u "$expected_log" "$env_dir/$name.log" || ok=0
+fi
 if [[ "$ok" != 1 ]]; then echo "--- standard error:"; cat "$err"; exit 1; fi
 echo "ok: $name"
