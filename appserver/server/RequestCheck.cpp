@@ -78,8 +78,11 @@ bool ReadInteger(const Variant& v, long long& out) {
     }
     case varOleStr:
     case varString: {
-      std::string text = v.Type() == varString ? v.AsAnsiString() : WideToUtf8(v.AsWideString());
-      return TryStrToInt64(Trim(text), out);
+      std::string text = Trim(v.Type() == varString ? v.AsAnsiString() : WideToUtf8(v.AsWideString()));
+      // Decimal only: a notify list such as "x1" is no alarm mode.
+      const std::size_t digits = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+      if (text.find_first_not_of("0123456789", digits) != std::string::npos) return false;
+      return TryStrToInt64(text, out);
     }
     default:
       return false;
