@@ -4,11 +4,10 @@
 // framework/Framework.h).
 namespace kqr {
 
-// Binds the glyph library (raises kq::Exception when ZxResD5 cannot be
-// loaded: the plug-in must then fail to load) and registers the control
-// classes for form descriptions.
+// Puts the glyph library in force and registers the control classes for
+// form descriptions.
 void InitControls();
-// Unregisters the classes and frees the glyph library.
+// Unregisters the classes and lets go of the glyph library.
 void FiniControls();
 
 } // namespace kqr

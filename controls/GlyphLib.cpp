@@ -3,16 +3,12 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/base/Exceptions.h"
-#include "platform/base/Module.h"
-
 namespace kqr {
 
 namespace {
 
 // The binding: set by InitControls, cleared by FiniControls.
 struct Binding {
-  kq::HMODULE module = nullptr;
   ZxGetMaxBmpIDFn getMax = nullptr;
   ZxLoadBmpFn load = nullptr;
 };
@@ -37,24 +33,9 @@ unsigned char* Receive(void* context, int width, int height, size_t size) {
 
 } // namespace
 
-void BindGlyphLibrary() {
-  if (binding.module) return;
-  kq::HMODULE m = kq::LoadLibrary("ZxResD5.dll", &binding);
-  if (!m) throw kq::Exception("Cannot load ZxResD5.dll: " + kq::LastModuleError());
-  auto getMax = reinterpret_cast<ZxGetMaxBmpIDFn>(kq::GetProcAddress(m, "GetMaxBmpID"));
-  auto load = reinterpret_cast<ZxLoadBmpFn>(kq::GetProcAddress(m, "LoadBmp"));
-  if (!getMax || !load) {
-    kq::FreeLibrary(m);
-    throw kq::Exception("ZxResD5.dll lacks GetMaxBmpID or LoadBmp");
-  }
-  binding = {m, getMax, load};
-}
+void BindGlyphLibrary() { binding = {&::GetMaxBmpID, &::LoadBmp}; }
 
-void UnbindGlyphLibrary() {
-  kq::HMODULE m = binding.module;
-  binding = {};
-  if (m) kq::FreeLibrary(m);
-}
+void UnbindGlyphLibrary() { binding = {}; }
 
 bool GlyphLibraryBound() { return binding.getMax && binding.load; }
 

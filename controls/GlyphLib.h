@@ -1,18 +1,16 @@
 #pragma once
-// The binding to the glyph library ZxResD5: its two procedures, looked up
-// by name when the plug-in loads (InitControls). Only the glyph speed
-// button asks it for pictures.
+// The binding to the glyph library ZxResD5: its two procedures, which the
+// loader bound when the plug-in loaded (the plug-in links the library, so
+// it does not load without it), in force from InitControls on. Only the
+// glyph speed button asks it for pictures.
 #include "platform/outside/ZxResD5/ZxResD5.h"
 #include "platform/vcl/Bitmap.h"
 
 namespace kqr {
 
-// Loads "ZxResD5.dll" from the plug-in's folder (then the executable's and
-// the library path) and binds GetMaxBmpID and LoadBmp. Raises
-// kq::Exception when the library or either procedure is missing: the
-// plug-in does not load without it.
+// Puts the library's GetMaxBmpID and LoadBmp in force.
 void BindGlyphLibrary();
-// Forgets the procedures and frees the library.
+// Forgets the procedures.
 void UnbindGlyphLibrary();
 bool GlyphLibraryBound();
 

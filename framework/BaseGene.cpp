@@ -947,8 +947,6 @@ void TfrmBaseGene::WndProc(kq::TMessage& Message) {
 
 // ---- operations other parts of the framework fill in ----------------------------------------
 
-bool TfrmBaseGene::BuildJobParams() { return false; }
-void TfrmBaseGene::InsertPhrase(kq::TWinControl*) {}
 bool TfrmBaseGene::RunServerJob(const AnsiString&, const AnsiString&, const AnsiString&, const AnsiString&,
                                 const AnsiString&, const AnsiString&, const AnsiString&, const AnsiString&,
                                 const Variant&, int, const AnsiString&) {
@@ -958,16 +956,8 @@ bool TfrmBaseGene::RunServerJob(const AnsiString&, const AnsiString&, const Ansi
 void TfrmBaseGene::HookDataSetFields() {}
 #endif
 void TfrmBaseGene::ExtraHook() {}
-bool TfrmBaseGene::GetOptionValues(Variant&, int) { return false; }
 bool TfrmBaseGene::ApplyHostValues(const Variant&) { return false; }
 void TfrmBaseGene::ResetPrintMode() {}
-bool TfrmBaseGene::GetEnvValues(Variant&, int) { return false; }
-bool TfrmBaseGene::GetOptionTexts(Variant&, int) { return false; }
-void TfrmBaseGene::AfterProgramEnv() {}
-void TfrmBaseGene::F2GetData(const AnsiString&, const AnsiString&, const Variant&, const AnsiString&, bool,
-                             Variant& Result) {
-  Result = Variant();
-}
 bool TfrmBaseGene::SaveCondition(const AnsiString&, const AnsiString&, bool) { return false; }
 bool TfrmBaseGene::LoadCondition(const AnsiString&, const AnsiString&) { return false; }
 bool TfrmBaseGene::LoadConditionList() { return false; }
@@ -975,6 +965,5 @@ bool TfrmBaseGene::AfterLoadCondition() { return true; }
 bool TfrmBaseGene::RunDirect(int) { return true; }
 void TfrmBaseGene::BeforeLoadValue(kq::TComponent*, const AnsiString&) {}
 void TfrmBaseGene::AfterLoadValue(kq::TComponent*, const AnsiString&) {}
-void TfrmBaseGene::DoF2Key(kq::Word, kq::TWinControl*) {}
 
 } // namespace kqr

@@ -11,8 +11,8 @@
 // bodies are the procedures of BaseGeneU.h), keys and page changes.
 //
 // The virtual operations are declared in their fixed order; a program form
-// overrides them. Those whose bodies belong to the option, scheme, lookup
-// and in-process run parts of the framework do nothing here yet.
+// overrides them. Those whose bodies belong to the scheme and in-process
+// run parts of the framework do nothing here yet.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -136,6 +136,26 @@ public:
   Variant DecodeServerVar(const Variant& V) const;
   bool ShowHelp();
 
+  // ---- option values and the program environment (bodies in BaseGeneU) -------
+  // Values[Index] := [#4, begin, end], both "YYYYMMDD" and in ascending order.
+  void PutDateRange(const AnsiString& BeginText, const AnsiString& EndText, Variant& Values, int Index) const;
+  // Values[Index] := the panel's range as typed, or its list.
+  void PutSelectPanelValue(TSelectPanel* Panel, Variant& Values, int Index) const;
+  static bool IsRangeMode(const TSelectPanel* Panel);
+  // The list form [Marker, [caption, sub-items...]...]; Index below 0
+  // replaces Target, else it goes into Target[Index].
+  static void ListItemsToVarArray(kq::TListItems* Items, Variant& Target, int Index, const AnsiString& Marker);
+  // The answer of the server's GetPower: rights fields, then AfterProgramEnv.
+  void SetProgramEnv(const Variant& Reply);
+
+  // ---- lookups (bodies in BaseGeneU) -------------------------------------------
+  // The host's date picker from Text; Text back when nothing was picked.
+  AnsiString PickDate(const AnsiString& Text);
+  void FillSelectPanelFromF2(kq::TWinControl* Control, const AnsiString& Code, const AnsiString& Query,
+                             const Variant& Params, const AnsiString& Extra, bool AllColumns);
+  bool ValidateValue(const Variant& Table, const Variant& Query, const Variant& Params, const AnsiString& Letter,
+                     int Index, Variant& Result);
+
   // ---- date, year-month and required fields (bodies in BaseGeneU) ------------
   void SetDateFields(const AnsiString& Names);
   bool CheckRequiredFields(const AnsiString& List);
@@ -236,6 +256,19 @@ public:
   Variant FRequest;
   std::uint8_t FHostObjectFlags = 0;  // bit n set: value n is in the set
   WideString FBaseLimited;
+  // Set by every caption collection; the design and web runs clear it.
+  bool FQueryRun = false;
+  // The program environment's fields (SetProgramEnv).
+  AnsiString FPowerToken1;
+  bool FPowerFlag2 = false;
+  bool FPowerFlag3 = false;
+  AnsiString FPowerRights;
+  AnsiString FPowerToken5;
+  AnsiString FPowerToken6;
+  AnsiString FPowerValue2;
+  AnsiString FPowerValue3;
+  bool FRightsChar7 = false;  // the 7th / 8th rights character is not "N"
+  bool FRightsChar8 = false;
   // The messages reported so far, each followed by "; ".
   AnsiString FMsgCodes;
   AnsiString FMsgTexts;

@@ -67,8 +67,6 @@ void Unhook(const std::vector<std::pair<AnsiString, kq::TMethod>>& saved, kq::TC
   if (HasProperty(c, event)) SetMethodPropByName(*c, event, SavedHandler(saved, c->Name() + "." + event));
 }
 
-TDateType DateTypeOf(int format) { return format >= 1 && format <= 5 ? static_cast<TDateType>(format) : dt_NoneCare; }
-
 void FocusSafely(kq::TWinControl* c) {
   if (c && c->CanFocus()) c->SetFocus();
 }
@@ -145,6 +143,8 @@ bool SelectEdits(kq::TWinControl* control, bool entering, const AnsiString& mask
 }
 
 } // namespace
+
+TDateType DateTypeOf(int format) { return format >= 1 && format <= 5 ? static_cast<TDateType>(format) : dt_NoneCare; }
 
 // ---- formats ------------------------------------------------------------------------------
 

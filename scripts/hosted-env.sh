@@ -1,16 +1,22 @@
-# Sourced by scripts/demo and scripts/hosted-screenshot: a private client
-# set-up in a fresh folder for kqhost runs against the embedded default.
-#   kq_hosted_env BUILD_DIR   makes $work with
+# Sourced by scripts/demo, scripts/hosted-screenshot and the kqhost tests:
+# a private client set-up for kqhost runs against the embedded default.
+#   kq_hosted_env BUILD_DIR [FOLDER]   makes $work (FOLDER, made afresh and
+#   kept; else a fresh temporary folder that goes on exit) with
 #     registry.ini   the platform's key, ClientPath = $work/client
 #     client/        CorvaneC.ini naming 127.0.0.1: the server in-process
 #     com.ini        MortekS.dmMortek -> lib/libMortekS.so
 #     kqhost.ini     the host: company DEMO01, data in $work/data
 #     data/          DEMO01.sqlite from the demo data (server and host share it)
-#   and exports the KQR_ variables that point there; $work goes on exit.
+#   and exports the KQR_ variables that point there.
 kq_hosted_env() {
-  local build="$1"
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
+  local build
+  build="$(cd "$1" && pwd)" || return 1
+  if [[ -n "${2:-}" ]]; then
+    rm -rf "$2" && mkdir -p "$2" && work="$(cd "$2" && pwd)"
+  else
+    work="$(mktemp -d)"
+    trap 'rm -rf "$work"' EXIT
+  fi
   mkdir -p "$work/client" "$work/data" "$work/tmp"
   printf '[HKEY_LOCAL_MACHINE\\Software\\KQR\\Corvane]\nClientPath=%s/client\n' "$work" > "$work/registry.ini"
   printf '[Server Information]\nComputerName=127.0.0.1\n' > "$work/client/CorvaneC.ini"
@@ -22,7 +28,7 @@ Company=DEMO01
 Database=DEMO01
 DataDir=$work/data
 INI
-  "$build/bin/kqtest_make_company" "$work/kqhost.ini" DEMO01
   export KQR_REGISTRY="$work/registry.ini" KQR_COM_REGISTRY="$work/com.ini" \
          KQR_SERVER_DATA="$work/data" KQR_TEMP_ROOT="$work/tmp"
+  "$build/bin/kqtest_make_company" "$work/kqhost.ini" DEMO01
 }

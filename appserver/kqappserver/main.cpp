@@ -3,8 +3,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -41,13 +44,35 @@ struct Options {
   int frameTimeoutMs = 30000;
 };
 
-[[noreturn]] void Usage(const char* why) {
-  std::fprintf(stderr,
-               "kqappserver: %s\n"
-               "usage: kqappserver [--listen ADDR:PORT] --data DIR [--token FILE] [--allow-remote]\n"
-               "                   [--idle-timeout MS] [--frame-timeout MS]\n",
-               why);
+const char* const kUsage =
+    "usage: kqappserver [--listen ADDR:PORT] --data DIR [--token FILE] [--allow-remote]\n"
+    "                   [--idle-timeout MS] [--frame-timeout MS]\n"
+    "       kqappserver --help\n"
+    "  --listen ADDR:PORT   where to listen (default 127.0.0.1:0, port 0: a free\n"
+    "                       one); the first line printed is \"listening ADDR:PORT\"\n"
+    "  --data DIR           the data folder (DIR/NAME.sqlite per database); it\n"
+    "                       must exist and be writable\n"
+    "  --token FILE         USERID:SECRET lines: a greeting must carry a known\n"
+    "                       secret, and its user is the session's\n"
+    "  --allow-remote       allow an address other than loopback\n"
+    "  --idle-timeout MS    close a connection that sends no frame for that long\n"
+    "                       (default 0: never)\n"
+    "  --frame-timeout MS   how long the rest of a frame may take once its first\n"
+    "                       byte arrived (default 30000)\n"
+    "SIGINT or SIGTERM stops it. exit: 0 stopped, 1 could not start, 2 command line\n";
+
+[[noreturn]] void Usage(const std::string& why) {
+  std::fprintf(stderr, "kqappserver: %s\n%s", why.c_str(), kUsage);
   std::exit(2);
+}
+
+// The store is made and written there: a folder that is not there or not
+// writable is refused now rather than at the first session.
+void CheckDataFolder(const std::string& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) Usage("--data " + dir + ": " + std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) Usage("--data " + dir + ": not a folder");
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) Usage("--data " + dir + ": not writable: " + std::strerror(errno));
 }
 
 int Milliseconds(const char* text) {
@@ -60,9 +85,15 @@ int Milliseconds(const char* text) {
 Options Parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--help") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    }
+  }
+  for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* {
-      if (i + 1 >= argc) Usage(("missing value after " + a).c_str());
+      if (i + 1 >= argc) Usage("missing value after " + a);
       return argv[++i];
     };
     if (a == "--listen") o.listen = value();
@@ -71,9 +102,10 @@ Options Parse(int argc, char** argv) {
     else if (a == "--allow-remote") o.allowRemote = true;
     else if (a == "--idle-timeout") o.idleTimeoutMs = Milliseconds(value());
     else if (a == "--frame-timeout") o.frameTimeoutMs = Milliseconds(value());
-    else Usage(("unknown option " + a).c_str());
+    else Usage("unknown option " + a);
   }
   if (o.data.empty()) Usage("--data DIR is required");
+  CheckDataFolder(o.data);
   return o;
 }
 

@@ -58,6 +58,22 @@ kq::TModalResult DefaultAnswer(kq::TCustomForm* form) {
 
 } // namespace
 
+const char* DialogKindName(kq::TMsgDlgType kind) {
+  switch (kind) {
+    case kq::mtWarning:
+      return "warning";
+    case kq::mtError:
+      return "error";
+    case kq::mtInformation:
+      return "information";
+    case kq::mtConfirmation:
+      return "confirmation";
+    case kq::mtCustom:
+      break;
+  }
+  return "plain";
+}
+
 std::string ModalResultName(kq::TModalResult result) {
   for (const auto& [name, value] : kResultNames)
     if (value == result) return name;
@@ -112,8 +128,11 @@ bool BatchModalDriver::ActModal(kq::TCustomForm* Form) {
   }
   bool acted = inner_.ActModal(Form);
   const kq::TModalRecord& shown = inner_.Shown().back();
-  std::fprintf(log_, "dialog \"%s\"%s%s -> %s\n", shown.Caption.c_str(), shown.IsMessageDialog ? ": " : "",
-               shown.Message.c_str(), said.c_str());
+  if (shown.IsMessageDialog)
+    std::fprintf(log_, "dialog %s \"%s\": %s -> %s\n", DialogKindName(shown.DlgType), shown.Caption.c_str(),
+                 shown.Message.c_str(), said.c_str());
+  else
+    std::fprintf(log_, "dialog \"%s\" -> %s\n", shown.Caption.c_str(), said.c_str());
   std::fflush(log_);
   return acted;
 }

@@ -16,11 +16,15 @@
 // Modal answers and popup answers are two queues. Without an answer a
 // modal form gets Cancel when it has a Cancel button, else No, else OK,
 // else its modal result is set to Cancel; a popup menu is dismissed.
+//
+// Log lines: dialog KIND "CAPTION": TEXT -> ANSWER for a message dialog,
+// dialog "CAPTION" -> ANSWER for another modal form, popup MENU -> ITEM.
 #include <cstdio>
 #include <deque>
 #include <string>
 #include <string_view>
 
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/UserDriver.h"
 
 namespace kqhost {
@@ -52,6 +56,10 @@ private:
   kq::TScriptedModalDriver inner_;
   kq::TScopedModalDriver scope_;
 };
+
+// The kind a message dialog shows: "error", "warning", "information",
+// "confirmation" or "plain".
+const char* DialogKindName(kq::TMsgDlgType kind);
 
 // "OK", "Cancel", ... or the number; "" for mrNone.
 std::string ModalResultName(kq::TModalResult result);

@@ -9,7 +9,9 @@
 // Exit codes: 0 the form ran and was freed; 1 bad command line; 2 the
 // plug-in could not be loaded; 3 GetController or StartForm raised, or the
 // start answered -1; 4 the form was still open with no message left (it is
-// closed); 5 something else raised while messages ran; 124 the watchdog.
+// closed); 5 something else raised while messages ran (or the screenshot
+// could not be saved); 6 the set-up or the company database is missing, or
+// a window is wanted and there is no display; 124 the watchdog.
 #include <dlfcn.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "BatchDriver.h"
+#include "Options.h"
 #include "framework/DLLBaseCtrller.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Module.h"
@@ -33,6 +37,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 #ifdef KQHOST_HAVE_HOSTOBJ
+#include "Setup.h"
 #include "host/objects/HostObjects.h"
 #endif
 #ifdef KQHOST_HAVE_QT_VIEW
@@ -53,135 +58,9 @@ enum ExitCode {
   kStartFailed = 3,
   kFormLeftOpen = 4,
   kRunFailed = 5,
+  kNotSetUp = 6,
   kWatchdog = 124,
 };
-
-const char* const kUsageText =
-    "usage: kqhost [options] PLUGIN\n"
-    "       kqhost --help\n"
-    "  --batch              drive the form headless, answering every dialog\n"
-    "  --params MODE[,CHECK[,NAME...]]\n"
-    "                       run parameters R for the started form: [MODE] or\n"
-    "                       [MODE, [CHECK<>0, V]], V = [[[NAME, NAME]...], [\"\"...]]\n"
-    "  --via post|apply     hand R as PostHostData(5, 0, R) (default) or\n"
-    "                       as ApplyParams([0, R])\n"
-    "  --answers FILE       dialog answers, one a line (OK, Cancel, Yes, No, ...,\n"
-    "                       a number, click NAME, popup ITEM, popup -)\n"
-    "  --user ID            start element 0 (default: the host configuration's\n"
-    "                       User, else DEMO)\n"
-    "  --company ID         start element 1 (default: Company, else DEMO01)\n"
-    "  --database NAME      start element 2 (default: Database, else the company)\n"
-    "  --hwnd N             start element 3 (default: empty)\n"
-    "  --extra TEXT         start element 4 (default: empty)\n"
-    "  --config FILE        host configuration (default: kqhost.ini beside kqhost)\n"
-    "  --host-script FILE   what the host's lookups answer in a batch run\n"
-    "                       (default: the configuration's Script)\n"
-    "  --timeout SECONDS    end a run that hangs (default: 300 with --batch,\n"
-    "                       else never; 0: never)\n"
-    "  --screenshot FILE    with the window view: show the form, save what its\n"
-    "                       window shows as a PNG and close it\n"
-    "prints \"event 0x...\" per event, then FResultCode= and FResultValue=\n"
-    "exit: 0 done, 1 command line, 2 not loaded, 3 the start failed, 4 the form\n"
-    "was left open (closed), 5 raised while running, 124 the watchdog\n";
-
-struct Options {
-  std::string plugin;
-  bool batch = false;
-  std::optional<std::string> params;
-  bool viaApply = false;
-  std::string answersFile;
-  std::optional<std::string> user, company, database;
-  std::optional<long long> hwnd;
-  std::optional<std::string> extra;
-  std::string configFile;
-  std::string hostScript;
-  std::optional<double> timeout;  // unset: 300 s in a batch run, else none
-  std::string screenshot;
-};
-
-bool ParseOptions(int argc, char** argv, Options& o) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) return false;
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--batch") {
-      o.batch = true;
-    } else if (a == "--params" && value(v)) {
-      o.params = v;
-    } else if (a == "--via" && value(v) && (v == "post" || v == "apply")) {
-      o.viaApply = v == "apply";
-    } else if (a == "--answers" && value(v)) {
-      o.answersFile = v;
-    } else if (a == "--user" && value(v)) {
-      o.user = v;
-    } else if (a == "--company" && value(v)) {
-      o.company = v;
-    } else if (a == "--database" && value(v)) {
-      o.database = v;
-    } else if (a == "--hwnd" && value(v)) {
-      long long n = 0;
-      if (!kq::TryStrToInt64(v, n)) return false;
-      o.hwnd = n;
-    } else if (a == "--extra" && value(v)) {
-      o.extra = v;
-    } else if (a == "--config" && value(v)) {
-      o.configFile = v;
-    } else if (a == "--host-script" && value(v)) {
-      o.hostScript = v;
-    } else if (a == "--screenshot" && value(v)) {
-      o.screenshot = v;
-    } else if (a == "--timeout" && value(v)) {
-      char* end = nullptr;
-      o.timeout = std::strtod(v.c_str(), &end);
-      if (end == v.c_str() || *end || *o.timeout < 0) return false;
-    } else if (!a.empty() && a[0] != '-' && o.plugin.empty()) {
-      o.plugin = a;
-    } else {
-      return false;
-    }
-  }
-  return !o.plugin.empty();
-}
-
-std::vector<std::string> SplitCommas(const std::string& s) {
-  std::vector<std::string> parts;
-  std::stringstream in(s);
-  std::string part;
-  while (std::getline(in, part, ',')) parts.push_back(kq::Trim(part));
-  return parts;
-}
-
-// MODE[,CHECK[,NAME...]]: see the usage text. False for a text it cannot read.
-bool BuildRunParams(const std::string& text, kq::Variant& r) {
-  std::vector<std::string> parts = SplitCommas(text);
-  int mode = 0;
-  if (parts.empty() || !kq::TryStrToInt(parts[0], mode)) return false;
-  if (parts.size() == 1) {
-    r = kq::VarArrayOf({kq::Variant(mode)});
-    return true;
-  }
-  int check = 0;
-  if (!kq::TryStrToInt(parts[1], check)) return false;
-  kq::Variant values;
-  if (parts.size() > 2) {
-    int n = static_cast<int>(parts.size()) - 2;
-    kq::Variant names = kq::VarArrayCreate({0, n - 1});
-    kq::Variant texts = kq::VarArrayCreate({0, n - 1});
-    for (int k = 0; k < n; ++k) {
-      const std::string& name = parts[static_cast<size_t>(k) + 2];
-      names.PutElement({k}, kq::VarArrayOf({kq::Variant(name), kq::Variant(name)}));
-      texts.PutElement({k}, kq::Variant(""));
-    }
-    values = kq::VarArrayOf({names, texts});
-  }
-  r = kq::VarArrayOf({kq::Variant(mode), kq::VarArrayOf({kq::Variant(check != 0), values})});
-  return true;
-}
 
 // Exception texts carry control characters ("\r"): printed escaped.
 std::string Printable(const std::string& s) {
@@ -307,6 +186,13 @@ int Run(const Options& o) {
     }
   }
 #ifdef KQHOST_HAVE_QT_VIEW
+  // A window nobody can see would wait for ever; a picture needs none, and
+  // a chosen Qt platform (QT_QPA_PLATFORM) is the caller's affair.
+  const char* qtPlatform = std::getenv("QT_QPA_PLATFORM");
+  if (!o.batch && o.screenshot.empty() && !kq::qt::ViewInstaller::HasDisplay() && !(qtPlatform && *qtPlatform)) {
+    Fail("no display to show the form on (DISPLAY is not set): run it with --batch, or --screenshot FILE");
+    return kNotSetUp;
+  }
   // Unless headless, forms show as windows (Qt's offscreen platform when
   // there is no display); the view's modal driver stands over the batch one.
   std::optional<kq::qt::ViewInstaller> view;
@@ -315,7 +201,7 @@ int Run(const Options& o) {
   if (!o.batch) Fail("the window view is not available; running as --batch");
 #endif
 
-  kq::Variant start = kq::VarArrayCreate({0, 4});
+  kq::Variant start = kq::VarArrayCreate({0, o.startElements - 1});
   kq::Variant hostApp;
 #ifdef KQHOST_HAVE_HOSTOBJ
   std::string configFile = o.configFile.empty() ? kq::ExecutableDir() + "kqhost.ini" : o.configFile;
@@ -324,6 +210,11 @@ int Run(const Options& o) {
   session.user = o.user.value_or(session.user.empty() ? "DEMO" : session.user);
   session.company = o.company.value_or(session.company.empty() ? "DEMO01" : session.company);
   session.database = o.database.value_or(session.database.empty() ? session.company : session.database);
+  // Without these the form would only show empty messages.
+  if (std::string missing = MissingSetup(context->config, session.database); !missing.empty()) {
+    Fail(missing);
+    return kNotSetUp;
+  }
   std::string hostScript = o.hostScript.empty() ? context->config.scriptFile : o.hostScript;
   // Unattended, the lookups answer from the script (an empty one cancels);
   // at a window without one, the pick dialog asks the user.
@@ -339,26 +230,25 @@ int Run(const Options& o) {
   } hostObjects;
   kq::host::SetDefaultHostContext(context);
   hostApp = kq::Variant(kq::host::CreateHostApplication(context));
-  start.PutElement({0}, kq::Variant(session.user));
-  start.PutElement({1}, kq::Variant(session.company));
-  start.PutElement({2}, kq::Variant(session.database));
+  const std::string user = session.user, company = session.company, database = session.database;
 #else
-  std::string company = o.company.value_or("DEMO01");
-  start.PutElement({0}, kq::Variant(o.user.value_or("DEMO")));
-  start.PutElement({1}, kq::Variant(company));
-  start.PutElement({2}, kq::Variant(o.database.value_or(company)));
+  const std::string user = o.user.value_or("DEMO"), company = o.company.value_or("DEMO01");
+  const std::string database = o.database.value_or(company);
 #endif
-  if (o.hwnd) start.PutElement({3}, kq::Variant(*o.hwnd));
-  if (o.extra) start.PutElement({4}, kq::Variant(*o.extra));
+  // A shorter array leaves the later elements out.
+  const kq::Variant elements[] = {kq::Variant(user), kq::Variant(company), kq::Variant(database),
+                                  o.hwnd ? kq::Variant(*o.hwnd) : kq::Variant(),
+                                  o.extra ? kq::Variant(*o.extra) : kq::Variant()};
+  for (int i = 0; i < o.startElements; ++i) start.PutElement({i}, elements[i]);
 
   kq::Variant runParams;
-  if (o.params && !BuildRunParams(*o.params, runParams)) {
-    Fail("cannot read --params " + *o.params);
-    return kUsage;
-  }
+  if (o.params) runParams = BuildRunParams(*o.params);
 
   Plugin plugin;
-  plugin.handle = dlopen(o.plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Resolved once, here: the plug-in's file name is its full path whatever
+  // the current folder is later, and a bare name is the file in this one.
+  const std::string pluginPath = std::filesystem::absolute(o.plugin).lexically_normal().string();
+  plugin.handle = dlopen(pluginPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!plugin.handle) {
     Fail("cannot load " + o.plugin + ": " + dlerror());
     return kLoadFailed;
@@ -375,6 +265,10 @@ int Run(const Options& o) {
     controller.reset(entry());
   } catch (const std::exception& e) {
     Fail(std::string("GetController raised: ") + e.what());
+    return kStartFailed;
+  }
+  if (!controller) {
+    Fail(o.plugin + ": GetController answered no controller");
     return kStartFailed;
   }
   controller->FHostApp = hostApp;
@@ -395,6 +289,7 @@ int Run(const Options& o) {
   }
 
   int rc = kOk;
+  bool screenshotFailed = false;
   try {
     if (o.params) {
       std::int32_t answer = o.viaApply ? controller->ApplyParams(kq::VarArrayOf({kq::Variant(0), runParams}))
@@ -409,10 +304,13 @@ int Run(const Options& o) {
           // Shown as the host shows it, pictured, then closed.
           controller->SetFormVisible(kqr::WordTrue);
           QWidget* window = view->View().WindowOf(form);
-          if (!window || !window->grab().toImage().save(QString::fromLocal8Bit(o.screenshot.c_str())))
-            Fail("cannot save the screenshot " + o.screenshot);
+          bool saved = window && window->grab().toImage().save(QString::fromLocal8Bit(o.screenshot.c_str()));
           form->Close();
           kq::Application()->ProcessMessages();
+          if (!saved) {
+            Fail("cannot save the screenshot " + o.screenshot);
+            screenshotFailed = true;
+          }
         } else if (form->Visible())
           view->RunWhileShowing(form);
         else
@@ -421,6 +319,7 @@ int Run(const Options& o) {
     }
 #endif
     rc = RunUntilFreed(*controller);
+    if (rc == kOk && screenshotFailed) rc = kRunFailed;
   } catch (const std::exception& e) {
     Fail(std::string("raised while the form ran: ") + e.what());
     rc = kRunFailed;
@@ -434,13 +333,16 @@ int Run(const Options& o) {
 } // namespace kqhost
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "--help") {
-    std::fputs(kqhost::kUsageText, stdout);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (kqhost::WantsHelp(args)) {
+    std::fputs(kqhost::UsageText().c_str(), stdout);
     return kqhost::kOk;
   }
   kqhost::Options options;
-  if (!kqhost::ParseOptions(argc, argv, options)) {
-    std::fputs(kqhost::kUsageText, stderr);
+  try {
+    options = kqhost::ParseOptions(args);
+  } catch (const kqhost::UsageError& e) {
+    kqhost::Fail(e.what());
     return kqhost::kUsage;
   }
   try {

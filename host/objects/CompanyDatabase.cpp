@@ -259,12 +259,21 @@ void CreateCompanyDatabase(const HostConfig& config, std::string_view name,
   sqlite3_close(db);
 }
 
-std::vector<std::string> DemoSqlFiles(const HostConfig& config) {
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(config.demoDir, ec))
-    if (entry.is_regular_file() && entry.path().extension() == ".sql") files.push_back(entry.path().string());
-  std::sort(files.begin(), files.end());
+std::vector<std::string> DemoSqlFiles(const HostConfig& config, std::string_view database) {
+  auto sqlFilesOf = [](const fs::path& dir) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+      if (entry.is_regular_file() && entry.path().extension() == ".sql") files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  std::vector<std::string> files = sqlFilesOf(config.demoDir);
+  // The name picks a folder only when it is a plain database name.
+  if (IsSafeDatabaseName(database)) {
+    std::vector<std::string> own = sqlFilesOf(fs::path(config.demoDir) / std::string(database));
+    files.insert(files.end(), own.begin(), own.end());
+  }
   return files;
 }
 

@@ -60,7 +60,11 @@ KQHOST_API std::vector<std::string> SplitColumnList(std::string_view list);
 KQHOST_API void CreateCompanyDatabase(const HostConfig& config, std::string_view name,
                                       std::span<const std::string> sqlFiles,
                                       unsigned dbCodePage = 936);
-// The demo's SQL files (*.sql of the configured demo folder) in name order.
-KQHOST_API std::vector<std::string> DemoSqlFiles(const HostConfig& config);
+// The demo's SQL files for a database, each folder's in name order: those
+// every demo database takes (*.sql of the configured demo folder), then the
+// company's own (*.sql of its subfolder named as the database: DEMO01, the
+// complete company, and DEMO02, the edge cases). A name without a
+// subfolder gets the tables and the system's rows only.
+KQHOST_API std::vector<std::string> DemoSqlFiles(const HostConfig& config, std::string_view database = "DEMO01");
 
 } // namespace kq::host

@@ -41,8 +41,13 @@ protected:
 // The rows offered in a report-style list of a modal form ("lvRows", one
 // column per list column, the caller's text or else the first row
 // selected) with OK and Cancel; Enter or a double click takes the selected
-// rows. It goes through the modal driver, so a script answers it headless.
-// It picks no day: PickDate answers as cancelled.
+// rows. The day on a calendar month of a modal form ("frmHostDate": the
+// month in "lblMonth" between the buttons "btnPrior" and "btnNext", the
+// weeks from Sunday in the grid "grdDays", OK and Cancel), starting at the
+// caller's day (today when that is no date): arrows move the day, PgUp and
+// PgDn the month, a click chooses a day, Enter or a double click on a day
+// takes it, Esc cancels; a year counted from 1911 shows as such. Both go
+// through the modal driver, so a script answers them headless.
 KQHOST_API std::shared_ptr<PickDialog> CreateModelPickDialog();
 
 } // namespace kq::host

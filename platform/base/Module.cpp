@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "platform/base/FileSystem.h"
@@ -48,6 +52,37 @@ HMODULE open(const std::string& path) {
     lastError = why ? why : "cannot load " + path;
   }
   return h;
+}
+
+// The file mapped at `base`, as the kernel names it: a full name whatever
+// the current folder has become since the module was opened.
+std::string mappedFile(const void* base) {
+  std::ifstream maps("/proc/self/maps");
+  const auto want = reinterpret_cast<std::uintptr_t>(base);
+  std::string line;
+  while (std::getline(maps, line)) {
+    // start-end perms offset device inode path
+    std::istringstream fields(line);
+    std::string range, perms, offset, device, inode, path;
+    fields >> range >> perms >> offset >> device >> inode >> std::ws;
+    std::getline(fields, path);
+    size_t dash = range.find('-');
+    if (dash == std::string::npos || path.empty() || path[0] != '/') continue;
+    std::uintptr_t start = std::stoull(range.substr(0, dash), nullptr, 16);
+    std::uintptr_t end = std::stoull(range.substr(dash + 1), nullptr, 16);
+    if (want >= start && want < end) return path;
+  }
+  return {};
+}
+
+void reportHookFailure(void (*body)(), const char* what) noexcept {
+  try {
+    std::string name = std::filesystem::path(GetModuleFileName(reinterpret_cast<const void*>(body))).filename();
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), what);
+  } catch (...) {
+    std::fprintf(stderr, "a library's hook: %s\n", what);
+  }
+  std::fflush(stderr);
 }
 
 } // namespace
@@ -123,8 +158,15 @@ AnsiString GetModuleFileName(const void* address) {
       return {};
     }
     // The executable's own entry has an empty name.
-    if (map->l_name && map->l_name[0])
-      return std::filesystem::path(map->l_name).lexically_normal().string();
+    if (map->l_name && map->l_name[0]) {
+      std::filesystem::path name(map->l_name);
+      // The loader keeps a relative name as it was opened.
+      if (name.is_relative()) {
+        std::string full = mappedFile(info.dli_fbase);
+        if (!full.empty()) return full;
+      }
+      return name.lexically_normal().string();
+    }
   }
   std::string exe = realExecutable();
   if (platformSettings().executableDir.empty()) return exe;
@@ -136,6 +178,18 @@ AnsiString ExecutableDir() {
   if (!set.empty()) return withSlash(set);
   std::string exe = realExecutable();
   return exe.empty() ? AnsiString() : std::filesystem::path(exe).parent_path().string() + "/";
+}
+
+bool RunModuleHook(void (*body)()) noexcept {
+  try {
+    body();
+    return true;
+  } catch (const std::exception& e) {
+    reportHookFailure(body, e.what());
+  } catch (...) {
+    reportHookFailure(body, "an unknown exception");
+  }
+  return false;
 }
 
 AnsiString LastModuleError() { return lastError; }

@@ -33,6 +33,10 @@ KQ_API void* GetProcAddress(HMODULE module, const char* procName);
 KQ_API AnsiString GetModuleFileName(const void* address);
 // The folder of the running executable (the setting, when set), ending "/".
 KQ_API AnsiString ExecutableDir();
+// Runs the body of a library's load or unload hook. Nothing may leave a
+// hook (the host would end): an exception is written to standard error as
+// "NAME: TEXT", NAME the library's file name, and the answer is false.
+KQ_API bool RunModuleHook(void (*body)()) noexcept;
 // The text of the last failure of this thread's module calls.
 KQ_API AnsiString LastModuleError();
 

@@ -2,39 +2,36 @@
 // libraries' inits in dependency order, then the form class the controller
 // creates. Until the journal options form joins it, the class is the
 // framework's own options form.
-#include <cstdio>
-
 #include "controls/ControlsLib.h"
 #include "framework/BaseGene.h"
 #include "framework/DLLRPCtrller.h"
 #include "framework/Framework.h"
+#include "platform/base/Module.h"
 #include "runtime/lang/LanguageController.h"
 
 namespace {
 
 bool started = false;
 
-__attribute__((constructor)) void LoadHook() {
+void Load() {
   kqr::InitLanguageController();
-  // The plug-in does not run without its glyph library: without it no
-  // controller class is set, and GetController tells the host so.
-  try {
-    kqr::InitControls();
-  } catch (const kq::Exception& e) {
-    std::fprintf(stderr, "QOPR52C: %s\n", e.Message().c_str());
-    return;
-  }
+  kqr::InitControls();
   kqr::InitFramework();
   kqr::frmBaseGeneClass = kqr::TfrmBaseGene::StaticClass();
-  started = true;
 }
 
-__attribute__((destructor)) void UnloadHook() {
+void Unload() {
   if (started) {
     kqr::FiniFramework();
     kqr::FiniControls();
   }
   kqr::FiniLanguageController();
 }
+
+// A failed init is reported and sets no classes: GetController then tells
+// the host so.
+__attribute__((constructor)) void LoadHook() { started = kq::RunModuleHook(&Load); }
+
+__attribute__((destructor)) void UnloadHook() { kq::RunModuleHook(&Unload); }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 extern char** environ;
@@ -15,6 +16,8 @@ extern char** environ;
 namespace kq::test {
 
 ServerProcess::ServerProcess(const std::string& exe, const std::string& dataDir, std::vector<std::string> extra) {
+  // kqappserver serves only a data folder that is there.
+  std::filesystem::create_directories(dataDir);
   std::vector<std::string> args = {exe, "--listen", "127.0.0.1:0", "--data", dataDir};
   args.insert(args.end(), extra.begin(), extra.end());
   std::vector<char*> argv;

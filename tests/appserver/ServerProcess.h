@@ -10,7 +10,8 @@ namespace kq::test {
 
 class ServerProcess {
 public:
-  // Extra arguments follow "--listen 127.0.0.1:0 --data DIR".
+  // Extra arguments follow "--listen 127.0.0.1:0 --data DIR"; DIR is made
+  // when it is not there.
   ServerProcess(const std::string& exe, const std::string& dataDir, std::vector<std::string> extra = {});
   ~ServerProcess();  // Stop()
   ServerProcess(const ServerProcess&) = delete;

@@ -1,4 +1,5 @@
-// The glyph library stand-in, bound as a plug-in binds it.
+// The glyph library stand-in, bound as a plug-in binds it (the library
+// itself missing at load: tests/framework/hosted_plugin_test.cpp).
 #include <gtest/gtest.h>
 
 #include "controls/GlyphLib.h"
@@ -12,9 +13,7 @@ struct Bound {
   ~Bound() { UnbindGlyphLibrary(); }
 };
 
-TEST(GlyphLibrary, BindsFromTheDeliveryFolder) {
-  kq::test::PlatformFixture platform;
-  platform.settings().libraryPath = {KQ_TEST_DELIVER_DIR};
+TEST(GlyphLibrary, AnswersTheGlyphsOfTheLinkedLibrary) {
   Bound bound;
   ASSERT_TRUE(GlyphLibraryBound());
   EXPECT_EQ(GetMaxBmpID(), 100);
@@ -60,11 +59,8 @@ TEST(GlyphLibrary, BindsFromTheDeliveryFolder) {
   }
 }
 
-TEST(GlyphLibrary, MissingLibraryRaises) {
-  kq::test::PlatformFixture platform;
-  platform.settings().libraryPath = {platform.root().string()};
-  EXPECT_THROW(BindGlyphLibrary(), kq::Exception);
-  EXPECT_FALSE(GlyphLibraryBound());
+TEST(GlyphLibrary, NothingAnswersBeforeTheBindingIsInForce) {
+  ASSERT_FALSE(GlyphLibraryBound());
   EXPECT_EQ(GetMaxBmpID(), 0);
   kq::TBitmap b;
   EXPECT_FALSE(LoadBmp(b, 8));

@@ -30,12 +30,5 @@ TEST(ControlsLibrary, RegistersTheClassesOfItsGeneration) {
   EXPECT_EQ(kq::GetClass("TSelectPanel"), nullptr);
 }
 
-TEST(ControlsLibrary, DoesNotStartWithoutTheGlyphLibrary) {
-  kq::test::PlatformFixture platform;
-  platform.settings().libraryPath = {platform.root().string()};
-  EXPECT_THROW(InitControls(), kq::Exception);
-  EXPECT_EQ(kq::GetClass("TSelectPanel"), nullptr);
-}
-
 } // namespace
 } // namespace kqr

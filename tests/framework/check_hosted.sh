@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # check_hosted.sh CASE EXIT_CODE OUTPUT_DIR SETUP MAKE_COMPANY APPSERVER MORTEKS COMMAND...
 # Runs COMMAND (kqhost and its arguments) against a private client set-up
-# made under OUTPUT_DIR and compares its exit code, its standard output
-# with hosted/CASE.out and, when there is one, its standard error with
-# hosted/CASE.err. SETUP is
+# made under OUTPUT_DIR (scripts/hosted-env.sh) and compares its exit code,
+# its standard output with hosted/CASE.out and, when there is one, its
+# standard error with hosted/CASE.err. SETUP is
 #   local     the client INI names 127.0.0.1: the server runs in-process
 #   socket    kqappserver on a free loopback port, the client INI names
 #             localhost and that port
-#   noreg     the platform's registry key is missing
 #   token, token-wrong, token-none, token-missing, token-open
 #             as socket, with kqappserver --token: the client INI's
 #             TokenFile names the user's token file (the right secret; a
@@ -20,38 +19,25 @@ set -uo pipefail
 name="$1"; expected_rc="$2"; out_dir="$3"; setup="$4"; make_company="$5"; appserver="$6"; morteks="$7"
 shift 7
 cases="$(cd "$(dirname "$0")/hosted" && pwd)"
-rm -rf "$out_dir"; mkdir -p "$out_dir/client" "$out_dir/data" "$out_dir/tmp"
-env_dir="$(cd "$out_dir" && pwd)"
-
-cat > "$env_dir/kqhost.ini" <<INI
-[Host]
-DataDir=$env_dir/data
-User=DEMO
-Company=DEMO01
-Database=DEMO01
-INI
-printf '[MortekS.dmMortek]\nLibrary=%s\nFactory=KqCreateObject\n' "$morteks" > "$env_dir/com.ini"
-if [[ "$setup" != noreg ]]; then
-  printf '[HKEY_LOCAL_MACHINE\\Software\\KQR\\Corvane]\nClientPath=%s/client\n' "$env_dir" > "$env_dir/registry.ini"
-else
-  : > "$env_dir/registry.ini"
-fi
-"$make_company" "$env_dir/kqhost.ini" DEMO01 || exit 1
+build="$(cd "$(dirname "$make_company")/.." && pwd)"
+source "$(dirname "$0")/../../scripts/hosted-env.sh"
+kq_hosted_env "$build" "$out_dir" || exit 1
+printf '[MortekS.dmMortek]\nLibrary=%s\nFactory=KqCreateObject\n' "$morteks" > "$work/com.ini"
 
 server_pid=""
 port=""
 if [[ "$setup" == socket || "$setup" == token* ]]; then
-  server_args=(--listen 127.0.0.1:0 --data "$env_dir/data")
+  server_args=(--listen 127.0.0.1:0 --data "$work/data")
   token_key=""
   if [[ "$setup" == token* ]]; then
-    (umask 077; printf 'DEMO:kq-secret-1\n' > "$env_dir/server.token")
-    server_args+=(--token "$env_dir/server.token")
+    (umask 077; printf 'DEMO:kq-secret-1\n' > "$work/server.token")
+    server_args+=(--token "$work/server.token")
     token_key="TokenFile=user.token"
     case "$setup" in
-      token) (umask 077; printf 'DEMO:kq-secret-1\n' > "$env_dir/client/user.token") ;;
-      token-wrong) (umask 077; printf 'DEMO:kq-secret-2\n' > "$env_dir/client/user.token") ;;
+      token) (umask 077; printf 'DEMO:kq-secret-1\n' > "$work/client/user.token") ;;
+      token-wrong) (umask 077; printf 'DEMO:kq-secret-2\n' > "$work/client/user.token") ;;
       token-none) token_key="" ;;
-      token-open) printf 'DEMO:kq-secret-1\n' > "$env_dir/client/user.token"; chmod 0644 "$env_dir/client/user.token" ;;
+      token-open) printf 'DEMO:kq-secret-1\n' > "$work/client/user.token"; chmod 0644 "$work/client/user.token" ;;
     esac
   fi
   coproc SERVER { exec "$appserver" "${server_args[@]}"; }
@@ -59,15 +45,11 @@ if [[ "$setup" == socket || "$setup" == token* ]]; then
   read -r first <&"${SERVER[0]}"
   port="${first##*:}"
   printf '[Server Information]\nComputerName=localhost\nServerPort=%s\n%s\n' "$port" "$token_key" \
-    > "$env_dir/client/CorvaneC.ini"
-else
-  printf '[Server Information]\nComputerName=127.0.0.1\n' > "$env_dir/client/CorvaneC.ini"
+    > "$work/client/CorvaneC.ini"
 fi
 
-out="$env_dir/$name.out"; err="$env_dir/$name.err"
-(cd "$cases" && env -u LD_LIBRARY_PATH KQR_REGISTRY="$env_dir/registry.ini" KQR_COM_REGISTRY="$env_dir/com.ini" \
-   KQR_SERVER_DATA="$env_dir/data" KQR_TEMP_ROOT="$env_dir/tmp" "$@" --config "$env_dir/kqhost.ini" \
-   >"$out" 2>"$err")
+out="$work/$name.out"; err="$work/$name.err"
+(cd "$cases" && env -u LD_LIBRARY_PATH "$@" --config "$work/kqhost.ini" >"$out" 2>"$err")
 rc=$?
 [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
 
@@ -78,10 +60,10 @@ if [[ -f "$cases/$name.err" ]]; then diff -u "$cases/$name.err" "$err" || ok=0; 
 if [[ "$setup" == token* ]]; then
   expected_log="$cases/$name.$setup.log"
   [[ -f "$expected_log" ]] || expected_log=/dev/null
-  # Without the CR, the time stamp; the folder and the port as words.
-  cat "$env_dir"/client/Log/Alert_MidasConn_*.log 2>/dev/null \
-    | sed -e 's/\r$//' -e 's/^\[[^]]*\] //' -e "s|$env_dir|ENV|g" -e "s/:$port:/:PORT:/" > "$env_dir/$name.log"
-  diff -u "$expected_log" "$env_dir/$name.log" || ok=0
+  # Without the CR and the time stamp; the folder and the port as words.
+  cat "$work"/client/Log/Alert_MidasConn_*.log 2>/dev/null \
+    | sed -e 's/\r$//' -e 's/^\[[^]]*\] //' -e "s|$work|ENV|g" -e "s/:$port:/:PORT:/" > "$work/$name.log"
+  diff -u "$expected_log" "$work/$name.log" || ok=0
 fi
 if [[ "$ok" != 1 ]]; then echo "--- standard error:"; cat "$err"; exit 1; fi
 echo "ok: $name"

@@ -169,6 +169,27 @@ TEST_F(HostedTest, TheDeliverableFormBelongsToNoProgramYet) {
   EXPECT_EQ(events.codes, (std::vector<std::int32_t>{0x100, 0x130}));
 }
 
+TEST(DeliverableLoad, DoesNotLoadWithoutItsGlyphLibraryBeside) {
+  namespace fs = std::filesystem;
+  kq::test::PlatformFixture platform;
+  ASSERT_EQ(dlopen("ZxResD5.so", RTLD_NOW | RTLD_NOLOAD), nullptr) << "a glyph library is loaded already";
+  // A delivery folder of its own, at the depth the plug-in's RUNPATH expects.
+  const fs::path built(KQ_DELIVER_DIR);
+  const fs::path dir = platform.root() / "deliver" / "current";
+  fs::create_directories(dir);
+  fs::create_directory_symlink(fs::canonical(built / ".." / ".." / "lib"), platform.root() / "lib");
+  fs::copy_file(built / "QOPR52C.so", dir / "QOPR52C.so");
+
+  ASSERT_EQ(dlopen((dir / "QOPR52C.so").c_str(), RTLD_NOW | RTLD_LOCAL), nullptr);
+  const std::string why = dlerror();
+  EXPECT_NE(why.find("ZxResD5.so"), std::string::npos) << why;
+
+  fs::copy_file(built / "ZxResD5.so", dir / "ZxResD5.so");
+  Plugin p((dir / "QOPR52C.so").string());
+  ControllerPtr c(p.NewController());
+  EXPECT_TRUE(c->FormFreed());
+}
+
 TEST_F(HostedTest, TheSocketAddressReachesKqappserver) {
   kq::test::ServerProcess server(KQ_APPSERVER_EXE, (platform.root() / "serverdata").string());
   WriteClientIni("localhost", server.Port());

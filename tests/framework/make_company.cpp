@@ -1,5 +1,5 @@
 // kqtest_make_company CONFIG NAME: creates the company database NAME from
-// the demo's SQL files, in the data folder the host configuration CONFIG
+// the demo's SQL files for NAME (DEMO01, DEMO02), in the data folder the host configuration CONFIG
 // names (the kqhost runs of the hosted tests and scripts/demo use it).
 // Exit 0 when made or already there.
 #include <cstdio>
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   try {
     const kq::host::HostConfig config = kq::host::HostConfig::Load(argv[1]);
     if (std::filesystem::exists(kq::host::DatabaseFile(config, argv[2]))) return 0;
-    kq::host::CreateCompanyDatabase(config, argv[2], kq::host::DemoSqlFiles(config));
+    kq::host::CreateCompanyDatabase(config, argv[2], kq::host::DemoSqlFiles(config, argv[2]));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kqtest_make_company: %s\n", e.what());
     return 1;

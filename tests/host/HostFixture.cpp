@@ -20,10 +20,14 @@ std::string HostFixture::WriteSql(const std::string& sql) {
 }
 
 void HostFixture::CreateDatabase(const std::string& name, const std::string& extraSql, unsigned dbCodePage) {
-  std::vector<std::string> files = host::DemoSqlFiles(context->config);
+  std::vector<std::string> files = host::DemoSqlFiles(context->config, "DEMO01");
   if (!extraSql.empty()) files.push_back(WriteSql(extraSql));
   host::CreateCompanyDatabase(context->config, name, files, dbCodePage);
   context->session.database = name;
+}
+
+void HostFixture::CreateDemoDatabase(const std::string& name) {
+  host::CreateCompanyDatabase(context->config, name, host::DemoSqlFiles(context->config, name));
 }
 
 void HostFixture::CreateBareDatabase(const std::string& name, const std::string& sql, unsigned dbCodePage) {
@@ -56,6 +60,16 @@ bool HostFixture::Check(const std::string& table, const std::string& kind, const
                         const std::string& database, const char* member) {
   Variant t(table), k(kind), db(database), p(params);
   return CallMethod(Validator(), member, ByRef(t), ByRef(k), ByRef(db), ByRef(p), ByRef(row)).AsBoolean();
+}
+
+std::vector<int> RecordingPickDialog::PickRows(const host::PickList& list) {
+  lists.push_back(list);
+  return rows;
+}
+
+std::string RecordingPickDialog::PickDate(std::string_view start, bool yearsFrom1911) {
+  dates.emplace_back(std::string(start), yearsFrom1911);
+  return date;
 }
 
 std::vector<std::vector<std::string>> RowTexts(const Variant& rows) {

@@ -4,10 +4,13 @@
 // made from the demo SQL plus the test's own rows.
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/objects/CompanyDatabase.h"
 #include "host/objects/HostObjects.h"
+#include "host/objects/PickDialog.h"
 #include "platform/com/Automation.h"
 #include "tests/support/Fixture.h"
 
@@ -17,10 +20,12 @@ class HostFixture {
 public:
   HostFixture();
 
-  // The demo database plus `extraSql` (UTF-8, "$$" for the prefix), texts
+  // The demo company DEMO01's rows, under any name, plus `extraSql` (UTF-8, "$$" for the prefix), texts
   // in the code page; the session then names it.
   void CreateDatabase(const std::string& name = "DEMO01", const std::string& extraSql = {},
                       unsigned dbCodePage = 936);
+  // A demo database as the demo makes it (DEMO01, DEMO02: their own rows).
+  void CreateDemoDatabase(const std::string& name);
   // Only the given SQL (no demo rows).
   void CreateBareDatabase(const std::string& name, const std::string& sql, unsigned dbCodePage = 936);
   // Replaces the catalogue with this text (the shipped one otherwise).
@@ -46,6 +51,17 @@ private:
   std::string WriteSql(const std::string& sql);
   int sqlFiles_ = 0;
   Variant host_;
+};
+
+// A pick dialog that keeps what it was offered and answers as it is told.
+class RecordingPickDialog : public host::PickDialog {
+public:
+  std::vector<int> PickRows(const host::PickList& list) override;
+  std::string PickDate(std::string_view start, bool yearsFrom1911) override;
+  std::vector<host::PickList> lists;
+  std::vector<std::pair<std::string, bool>> dates;
+  std::vector<int> rows;
+  std::string date;
 };
 
 // An answer of rows as texts (narrowed with the ANSI code page), checking

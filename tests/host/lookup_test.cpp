@@ -65,10 +65,10 @@ TEST_F(Lookups, ScriptAnswersPickRowsOfTheOfferedList) {
   Variant bankAccounts = VarArrayOf({Variant("Y"), Variant("2")});
   const std::vector<Step> steps = {
       {"second bank account", LookupRequest("ACTMA", "14", bankAccounts, false, ""),
-       {{"100202", GB("建设银行存款"), "2"}}},
+       {{"10020102", GB("工商银行美元户"), "2"}}},
       {"currency by code", LookupRequest("CMSMF", "01", Variant(), false, ""), {{"USD", GB("美元")}}},
       {"a list selection", LookupRequest("ACTMA", "14", bankAccounts, true, ""),
-       {{"100201", GB("工商银行存款"), "2"}, {"100202", GB("建设银行存款"), "2"}}},
+       {{"10020101", GB("工商银行人民币户"), "2"}, {"10020102", GB("工商银行美元户"), "2"}}},
       {"cancelled", LookupRequest("CMSMF", "01", Variant(), false, ""), {}},
       {"users other than the caller", LookupRequest("KQRMA", "04", Variant(), false, ""),
        {{"796", GB("王会计"), "13900000000", "wang@example.com"}}},
@@ -145,28 +145,12 @@ TEST_F(Lookups, DatePickerAndPhrasesAnswerTexts) {
       << "the other user has only the two common phrases";
 }
 
-class RecordingDialog : public host::PickDialog {
-public:
-  std::vector<int> PickRows(const host::PickList& list) override {
-    lists.push_back(list);
-    return rows;
-  }
-  std::string PickDate(std::string_view start, bool yearsFrom1911) override {
-    dates.emplace_back(std::string(start), yearsFrom1911);
-    return date;
-  }
-  std::vector<host::PickList> lists;
-  std::vector<std::pair<std::string, bool>> dates;
-  std::vector<int> rows;
-  std::string date;
-};
-
 TEST_F(Lookups, WithoutAScriptThePickDialogChooses) {
   ASSERT_NE(host.context->dialog, nullptr) << "the model's dialog by default";
   host.context->dialog = nullptr;
   EXPECT_TRUE(F2(LookupRequest("CMSMF", "01", Variant(), false, "")).IsEmpty()) << "no dialog: nothing picked";
 
-  auto dialog = std::make_shared<RecordingDialog>();
+  auto dialog = std::make_shared<RecordingPickDialog>();
   host.context->dialog = dialog;
   dialog->rows = {0, 2};
   EXPECT_EQ(RowTexts(F2(LookupRequest("CMSMF", "01", Variant(), true, ""))),

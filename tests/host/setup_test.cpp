@@ -105,6 +105,15 @@ TEST(DemoMessages, EachTextTakesTheArgumentsTheSystemSends) {
     EXPECT_EQ(placeholders, c.arguments) << c.letter << ";" << c.number;
     EXPECT_EQ(percents, placeholders) << c.letter << ";" << c.number;
   }
+  // An unknown footer id is told with R;100235, a sign-off id with
+  // R;100236: each names its own.
+  auto text = [&](const char* number) {
+    return CallMethod(host.Host(), "GetMessage", Variant("R"), Variant(number)).AsAnsiString();
+  };
+  EXPECT_NE(text("100235").find(GB("页脚")), std::string::npos);
+  EXPECT_EQ(text("100235").find(GB("签核")), std::string::npos);
+  EXPECT_NE(text("100236").find(GB("签核")), std::string::npos);
+  EXPECT_EQ(text("100236").find(GB("页脚")), std::string::npos);
 }
 
 } // namespace

@@ -30,36 +30,25 @@ protected:
   HostFixture host;
 };
 
-TEST_F(SimpleSqlTest, AnswersThePlugInsStatements) {
+// The journal's own statements: journal_data_test.cpp.
+TEST_F(SimpleSqlTest, AnswersRowsInTheColumnListsOrder) {
   struct Case {
     const char* what;
     Variant params;
     Rows expected;
   };
   const std::vector<Case> cases = {
-      {"current period and fiscal-year start",
-       Params("SELECT MH003,MH004,MG002 FROM $$ACTMG AS ACTMG INNER JOIN $$ACTMH AS ACTMH ON MG001=MH001 "
-              "INNER JOIN $$CMSMA AS CMSMA ON MA019=MH001 AND MA015=MH002 ",
-              "MH003,MH004,MG002"),
-       {{"20240501", "20240531", "20240401"}}},
-      {"first accounting period, four elements",
-       Params(" Select MC023 from $$ACTMC ACTMC ", "MC023", Variant(""), "N"), {{"202304"}}},
-      {"deepest level of kind 1", Params("SELECT MAX(MF006) MF006 FROM $$ACTMF WHERE MF015 = '1'", "MF006"), {{"3"}}},
-      {"deepest level of kind 2", Params("SELECT MAX(MF006) MF006 FROM $$ACTMF WHERE MF015 = '2'", "MF006"), {{"2"}}},
       {"portal switch", Params("SELECT MA003 FROM KQRINTMA WHERE MA001='StartupPortal' ", "MA003"), {{"N"}}},
-      {"fiscal-year start of the end date's period, the date bound",
-       Params("SELECT MG002 FROM $$ACTMH AS ACTMH INNER JOIN $$ACTMG AS ACTMG ON MH001=MG001 "
-              "WHERE MH003<=?1 AND MH004>=?1",
-              "MG002", VarArrayOf({Variant("20240315")})),
-       {{"20230401"}}},
       {"columns in the list's order, qualified names found",
        Params("SELECT A.MA001, A.MA023 FROM $$ACTMA A WHERE MA011 = ?1 AND MA023 = ?2 ORDER BY 1", "MA023,A.MA001",
               VarArrayOf({Variant("Y"), Variant("2")})),
-       {{"2", "100201"}, {"2", "100202"}}},
+       {{"2", "10020101"}, {"2", "10020102"}, {"2", "100202"}}},
+      {"four elements, no values", Params(" Select MC023 from $$ACTMC ACTMC ", "MC023", Variant(""), "N"),
+       {{"202304"}}},
   };
   for (const Case& c : cases) EXPECT_EQ(RowTexts(host.SimpleSql(c.params)), c.expected) << c.what;
 
-  Variant level = host.SimpleSql(Params("SELECT MAX(MF006) MF006 FROM $$ACTMF WHERE MF015 = '1'", "MF006"));
+  Variant level = host.SimpleSql(Params("SELECT MAX(MF006) MF006 FROM $$ACTMF", "MF006"));
   EXPECT_EQ(level.GetElement({0}).GetElement({0}).Type(), varInteger);
 }
 
@@ -98,7 +87,7 @@ TEST_F(SimpleSqlTest, RefusesAnythingButOneReadOnlyStatement) {
   };
   for (const char* statement : refused) {
     EXPECT_THROW(host.SimpleSql(Params(statement, "MA001")), EOleError) << statement;
-    EXPECT_EQ(CountRows(File(), "ACTMA"), 11) << statement;
+    EXPECT_EQ(CountRows(File(), "ACTMA"), 15) << statement;
   }
   EXPECT_FALSE(std::filesystem::exists(host.context->config.dataDir + "/other.sqlite"));
   EXPECT_FALSE(std::filesystem::exists(host.platform.root() / "other.sqlite"));
@@ -111,7 +100,7 @@ TEST_F(SimpleSqlTest, ValuesAreBoundNotExecuted) {
   const char* statement = "SELECT MA001 FROM $$ACTMA WHERE MA002 = ?1";
   for (const char* inert : {"x' OR '1'='1", "x'; DELETE FROM ACTMA; --"}) {
     EXPECT_TRUE(host.SimpleSql(Params(statement, "MA001", VarArrayOf({Variant(inert)}))).IsEmpty()) << inert;
-    EXPECT_EQ(CountRows(File(), "ACTMA"), 11);
+    EXPECT_EQ(CountRows(File(), "ACTMA"), 15);
   }
   EXPECT_EQ(RowTexts(host.SimpleSql(Params(statement, "MA001", VarArrayOf({Variant("O'Brien")})))),
             (Rows{{"9999"}}));

@@ -1,7 +1,8 @@
 #pragma once
-// ZxResD5: the library of numbered button glyphs. Loaded by name
-// ("ZxResD5.dll" is ZxResD5.so) when a plug-in loads; callers look the two
-// procedures up by name and use the typedefs below.
+// ZxResD5: the library of numbered button glyphs (ZxResD5.so). A plug-in
+// links it, so the loader binds the two procedures by name from the copy
+// beside the plug-in when it loads, and the plug-in does not load without
+// it.
 //
 // A glyph is a horizontal strip of square images of one height: the
 // normal image, and for some numbers a second one for the disabled state.
@@ -39,6 +40,9 @@ typedef int (*ZxGetMaxBmpIDFn)(void);
 // when the library has no glyph of that number or alloc refused, and then
 // nothing was written.
 typedef int (*ZxLoadBmpFn)(ZxAllocFn alloc, void* context, int id);
+
+__attribute__((visibility("default"))) int GetMaxBmpID(void);
+__attribute__((visibility("default"))) int LoadBmp(ZxAllocFn alloc, void* context, int id);
 
 #ifdef __cplusplus
 }

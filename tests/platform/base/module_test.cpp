@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "platform/base/Exceptions.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Module.h"
 #include "tests/support/Fixture.h"
 
@@ -184,6 +186,44 @@ TEST(Modules, AModulesOwnFileNameIsItsOwnPath) {
   fx.settings().executableDir.clear();
   EXPECT_EQ(GetModuleFileName(nullptr), real.string());
   EXPECT_EQ(ExecutableDir(), real.parent_path().string() + "/");
+}
+
+TEST(Modules, AModuleOpenedByARelativeNameAnswersItsFullName) {
+  test::PlatformFixture fx;
+  fs::path placed = placeModule(fx.root() / "deliver" / "current", "QOPR52C.so");
+  struct InFolder {
+    fs::path was = fs::current_path();
+    explicit InFolder(const fs::path& dir) { fs::current_path(dir); }
+    ~InFolder() { fs::current_path(was); }
+  };
+  void* h = nullptr;
+  {
+    // As a host opens "deliver/current/QOPR52C.so" given on its command line.
+    InFolder in(fx.root());
+    h = ::dlopen("deliver/current/QOPR52C.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(h, nullptr) << ::dlerror();
+  }
+  // The folder has changed since: the name still is the file's.
+  auto ownFileName = reinterpret_cast<OwnFileNameFn>(::dlsym(h, "FixtureOwnFileName"));
+  ASSERT_NE(ownFileName, nullptr);
+  char buffer[261] = {};
+  ownFileName(buffer, sizeof buffer);
+  EXPECT_EQ(std::string(buffer), fs::canonical(placed).string());
+  EXPECT_EQ(ExtractFilePath(buffer), fs::canonical(placed).parent_path().string() + "/");
+  ::dlclose(h);
+}
+
+void RaisingHook() { throw Exception("ZxResD5.dll lacks LoadBmp"); }
+void QuietHook() {}
+
+TEST(Modules, NothingLeavesALoadHook) {
+  test::PlatformFixture fx;
+  fx.settings().executableDir.clear();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(RunModuleHook(&RaisingHook));
+  EXPECT_TRUE(RunModuleHook(&QuietHook));
+  const std::string name = fs::read_symlink("/proc/self/exe").filename();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), name + ": ZxResD5.dll lacks LoadBmp\n");
 }
 
 TEST(Modules, MissingProceduresAndAddresses) {
