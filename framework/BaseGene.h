@@ -302,6 +302,9 @@ public:
   bool FPageChanging = false;
   bool FSysPageArranged = false;
   kq::TOwned<kq::TStringList> FDateEnvList;
+  // The scheme control list: "Component.property;" for each control a
+  // condition scheme saves.
+  AnsiString FSchemeControls;
 
 protected:
   // The desktop owns the form's window: a top-level window of its own.

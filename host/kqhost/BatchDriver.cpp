@@ -98,10 +98,19 @@ void BatchModalDriver::LoadAnswers(std::string_view text) {
     ModalAnswer answer;
     if (kq::SameText(word, "popup") && !rest.empty()) {
       popup_.push_back(rest == "-" ? std::string() : rest);
-    } else if (kq::SameText(word, "click") && !rest.empty()) {
-      answer.click = rest;
-      modal_.push_back(std::move(answer));
-    } else if (rest.empty() && ParseResult(word, answer.result)) {
+      continue;
+    }
+    try {
+      Action fill;
+      if (ParseAction(line, number, fill)) {
+        answer.fill = std::move(fill);
+        modal_.push_back(std::move(answer));
+        continue;
+      }
+    } catch (const ActionError& e) {
+      throw kq::Exception("answers " + e.Message());
+    }
+    if (rest.empty() && ParseResult(word, answer.result)) {
       modal_.push_back(std::move(answer));
     } else {
       throw kq::Exception("answers line " + std::to_string(number) + ": cannot read \"" + line + "\"");
@@ -114,9 +123,9 @@ bool BatchModalDriver::ActModal(kq::TCustomForm* Form) {
   if (!modal_.empty()) {
     ModalAnswer a = std::move(modal_.front());
     modal_.pop_front();
-    if (!a.click.empty()) {
-      inner_.ClickButton(a.click);
-      said = "click " + a.click;
+    if (a.fill) {
+      inner_.OnModal([this, fill = *a.fill](kq::TCustomForm* form) { Fill(form, fill); });
+      said = a.fill->text;
     } else {
       inner_.Answer(a.result);
       said = ModalResultName(a.result);
@@ -135,6 +144,17 @@ bool BatchModalDriver::ActModal(kq::TCustomForm* Form) {
     std::fprintf(log_, "dialog \"%s\" -> %s\n", shown.Caption.c_str(), said.c_str());
   std::fflush(log_);
   return acted;
+}
+
+void BatchModalDriver::Fill(kq::TCustomForm* Form, const Action& fill) {
+  try {
+    ApplyAction(Form, fill);
+  } catch (const ActionError& e) {
+    std::fprintf(stderr, "kqhost: answers %s\n", e.Message().c_str());
+    std::fflush(stderr);
+    failed_ = true;
+    Form->SetModalResult(DefaultAnswer(Form));
+  }
 }
 
 bool BatchModalDriver::ActPopup(kq::TPopupMenu* Menu, int X, int Y) {

@@ -83,7 +83,9 @@ const std::array kOptions = {
                }},
     OptionSpec{"--answers", "FILE",
                "dialog answers, one a line (OK, Cancel, Yes, No, ...,\n"
-               "a number, click NAME, popup ITEM, popup -)",
+               "a number, popup ITEM, popup -); set NAME TEXT,\n"
+               "check NAME on|off, key NAME KEY, click NAME and the\n"
+               "other actions fill the next modal form before its answer",
                [](Options& o, const std::string& v) { o.answersFile = v; }},
     OptionSpec{"--user", "ID",
                "start element 0 (default: the host configuration's\n"
@@ -124,8 +126,25 @@ const std::array kOptions = {
                }},
     OptionSpec{"--screenshot", "FILE",
                "with the window view: show the form, save what its\n"
-               "window shows as a PNG and close it (not with --batch)",
+               "window shows (after the actions) as a PNG and close it\n"
+               "(not with --batch)",
                [](Options& o, const std::string& v) { o.screenshot = v; }},
+    OptionSpec{"--show", nullptr,
+               "show the form as the host does, also headless, so its\n"
+               "show handlers run",
+               [](Options& o, const std::string&) { o.show = true; }},
+    OptionSpec{"--actions", "FILE",
+               "after the start, show the form and act on it as a user:\n"
+               "focus NAME, type NAME TEXT, set NAME TEXT, key NAME KEY,\n"
+               "click NAME, check NAME on|off, pick NAME ITEM,\n"
+               "edit NAME OLD NEW, page NAME (PANEL.PART for a part of\n"
+               "a selection panel); one a line, each logged as \"action\"",
+               [](Options& o, const std::string& v) { o.actionsFile = v; }},
+    OptionSpec{"--calls", nullptr,
+               "print every call on the host's lookup window, date picker,\n"
+               "phrase list, code tree and job-queue manager with its\n"
+               "arguments and answer (\"call MEMBER(...) -> ANSWER\")",
+               [](Options& o, const std::string&) { o.calls = true; }},
 };
 
 const OptionSpec* FindOption(const std::string& name) {
@@ -192,6 +211,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (o.extra && o.startElements < 5) throw UsageError("--extra is start element 4: not with --start-elements below 5");
   if (!o.configFile.empty()) CheckReadable("--config", o.configFile);
   if (!o.answersFile.empty()) CheckReadable("--answers", o.answersFile);
+  if (!o.actionsFile.empty()) CheckReadable("--actions", o.actionsFile);
   if (!o.hostScript.empty()) CheckReadable("--host-script", o.hostScript);
   if (!o.screenshot.empty()) CheckWritable("--screenshot", o.screenshot);
   return o;
@@ -226,7 +246,8 @@ std::string UsageText() {
       "prints \"event 0x...\" per event, 'dialog KIND \"CAPTION\": TEXT -> ANSWER' per\n"
       "message dialog (KIND: error, warning, information, confirmation, plain),\n"
       "then FResultCode= and FResultValue=\n"
-      "exit: 0 done, 1 command line, 2 not loaded, 3 the start failed, 4 the form\n"
+      "exit: 0 done, 1 command line (or an actions or answers line the form\n"
+      "cannot take), 2 not loaded, 3 the start failed, 4 the form\n"
       "was left open (closed), 5 raised while running, 6 the set-up or the company\n"
       "database is missing, or no display for a window, 124 the watchdog\n";
   return text;

@@ -32,6 +32,9 @@ struct Options {
   std::string hostScript;
   std::optional<double> timeout;  // unset: 300 s in a batch run, else none
   std::string screenshot;
+  bool show = false;
+  std::string actionsFile;
+  bool calls = false;
 };
 
 // A command line kqhost cannot run: the text is one line naming the option.
@@ -42,7 +45,7 @@ public:
 
 // Raises UsageError for an unknown option, a missing or bad value, options
 // that exclude each other, and --config, --answers or --screenshot files
-// that cannot be read or written.
+// (and --actions) that cannot be read or written.
 Options ParseOptions(const std::vector<std::string>& args);
 bool WantsHelp(const std::vector<std::string>& args);
 std::string UsageText();

@@ -6,7 +6,8 @@
 // the form is gone. It prints every event and, at the end, the controller's
 // result code and value.
 //
-// Exit codes: 0 the form ran and was freed; 1 bad command line; 2 the
+// Exit codes: 0 the form ran and was freed; 1 bad command line (or an
+// actions or answers line the form cannot take); 2 the
 // plug-in could not be loaded; 3 GetController or StartForm raised, or the
 // start answered -1; 4 the form was still open with no message left (it is
 // closed); 5 something else raised while messages ran (or the screenshot
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "Actions.h"
 #include "BatchDriver.h"
 #include "Options.h"
 #include "framework/DLLBaseCtrller.h"
@@ -37,6 +39,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 #ifdef KQHOST_HAVE_HOSTOBJ
+#include "CallLog.h"
 #include "Setup.h"
 #include "host/objects/HostObjects.h"
 #endif
@@ -185,6 +188,21 @@ int Run(const Options& o) {
       return kUsage;
     }
   }
+  std::vector<Action> actions;
+  if (!o.actionsFile.empty()) {
+    bool ok = false;
+    std::string text = ReadFile(o.actionsFile, ok);
+    if (!ok) {
+      Fail("cannot read the actions file " + o.actionsFile);
+      return kUsage;
+    }
+    try {
+      actions = ParseActions(text);
+    } catch (const ActionError& e) {
+      Fail(o.actionsFile + ": " + e.Message());
+      return kUsage;
+    }
+  }
 #ifdef KQHOST_HAVE_QT_VIEW
   // A window nobody can see would wait for ever; a picture needs none, and
   // a chosen Qt platform (QT_QPA_PLATFORM) is the caller's affair.
@@ -221,6 +239,7 @@ int Run(const Options& o) {
   if (o.batch || !hostScript.empty())
     context->script = std::make_shared<kq::host::HostScript>(
         hostScript.empty() ? kq::host::HostScript() : kq::host::HostScript::Load(hostScript));
+  if (o.calls) PrintCalls(*context, stdout);
   KqHostObjInit();
   struct HostObjects {
     ~HostObjects() {
@@ -291,6 +310,17 @@ int Run(const Options& o) {
   int rc = kOk;
   bool screenshotFailed = false;
   try {
+    if (o.show || !actions.empty()) {
+      controller->SetFormVisible(kqr::WordTrue);
+      kq::Application()->ProcessMessages();
+    }
+    if (!actions.empty()) {
+      auto form = [&] {
+        return controller->FormFreed() ? nullptr
+                                       : dynamic_cast<kq::TCustomForm*>(kq::FindControl(controller->GetFormHandle()));
+      };
+      ApplyActions(actions, form(), [&] { return form() != nullptr; }, stdout);
+    }
     if (o.params) {
       std::int32_t answer = o.viaApply ? controller->ApplyParams(kq::VarArrayOf({kq::Variant(0), runParams}))
                                        : controller->PostHostData(5, 0, runParams);
@@ -320,12 +350,17 @@ int Run(const Options& o) {
 #endif
     rc = RunUntilFreed(*controller);
     if (rc == kOk && screenshotFailed) rc = kRunFailed;
+  } catch (const ActionError& e) {
+    Fail(o.actionsFile + ": " + e.Message());
+    rc = kUsage;
+    if (!controller->FormFreed()) controller->FreeForm();
   } catch (const std::exception& e) {
     Fail(std::string("raised while the form ran: ") + e.what());
     rc = kRunFailed;
     if (!controller->FormFreed()) controller->FreeForm();
   }
   PrintResult(*controller);
+  if (driver.Failed() && rc == kOk) rc = kUsage;
   return rc;
 }
 

@@ -105,7 +105,21 @@ Choice Choose(HostContext& context, const std::string& member, const std::functi
 }
 
 void Record(HostContext& context, const char* member, Args args, const Variant& answer) {
-  if (context.Batch()) context.script->Record({member, ArgumentsOf(args), answer});
+  if (context.onCall) context.onCall({member, ArgumentsOf(args), answer, {}});
+  if (context.Batch()) context.script->Record({member, ArgumentsOf(args), answer, {}});
+}
+
+// A recorded member: a call that raises is told too, with its error.
+template <class Body>
+auto Recorded(const std::shared_ptr<HostContext>& context, const char* member, Body body) {
+  return [context, member, body](Args a) -> Variant {
+    try {
+      return body(a);
+    } catch (const std::exception& e) {
+      if (context->onCall) context->onCall({member, ArgumentsOf(a), Variant(), e.what()});
+      throw;
+    }
+  };
 }
 
 // The candidates of a catalogue list.
@@ -230,9 +244,9 @@ private:
 class LookupWindow final : public AutomationObject {
 public:
   explicit LookupWindow(std::shared_ptr<HostContext> context) : context_(std::move(context)) {
-    RegisterMethod("F2GetData", [this](Args a) { return F2GetData(a); }, 1);
-    RegisterMethod("ShowInputDay", [this](Args a) { return ShowInputDay(a); }, 1);
-    RegisterMethod("GetPhrase", [this](Args a) { return GetPhrase(a); }, 3);
+    RegisterMethod("F2GetData", Recorded(context_, "F2GetData", [this](Args a) { return F2GetData(a); }), 1);
+    RegisterMethod("ShowInputDay", Recorded(context_, "ShowInputDay", [this](Args a) { return ShowInputDay(a); }), 1);
+    RegisterMethod("GetPhrase", Recorded(context_, "GetPhrase", [this](Args a) { return GetPhrase(a); }), 3);
   }
 
 private:
@@ -322,7 +336,7 @@ public:
     RegisterMethod("VersionType", [this](Args) { return Variant(context_->config.versionType); }, 0);
     RegisterMethod("ProductID", [this](Args) { return Variant(context_->config.productId); }, 0);
     RegisterMethod("GetMessage", [this](Args a) { return GetMessage(Text(a[0].Value()), Text(a[1].Value())); }, 2);
-    RegisterMethod("CallHelp", [this](Args a) { return CallHelp(a); }, 1);
+    RegisterMethod("CallHelp", Recorded(context_, "CallHelp", [this](Args a) { return CallHelp(a); }), 1);
     RegisterMethod("GetFileList", [this](Args a) { return GetFileList(a[0].Value()); }, 1);
     RegisterMethod("Com_Counter", [this](Args) { return Variant(counter_); }, 0);
     RegisterMethod("Com_Validator", [this](Args) { return Variant(validator_); }, 0);
@@ -379,7 +393,7 @@ private:
 class JobQueueManager final : public AutomationObject {
 public:
   explicit JobQueueManager(std::shared_ptr<HostContext> context) : context_(std::move(context)) {
-    RegisterMethod("OpenReport", [this](Args a) { return OpenReport(a); }, 1);
+    RegisterMethod("OpenReport", Recorded(context_, "OpenReport", [this](Args a) { return OpenReport(a); }), 1);
   }
 
 private:
@@ -411,7 +425,7 @@ private:
 class CodeTreeLookup final : public AutomationObject {
 public:
   explicit CodeTreeLookup(std::shared_ptr<HostContext> context) : context_(std::move(context)) {
-    RegisterMethod("ShowTree", [this](Args a) { return ShowTree(a); }, 1);
+    RegisterMethod("ShowTree", Recorded(context_, "ShowTree", [this](Args a) { return ShowTree(a); }), 1);
   }
 
 private:

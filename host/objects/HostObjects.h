@@ -15,7 +15,9 @@
 // the ANSI code page into OLE strings. In a batch run (a host script set)
 // the lookups, the date picker, the phrase list, the tree and the job-queue
 // manager answer from the script and record every call; otherwise they ask
-// the pick dialog (a model form unless the host installs another).
+// the pick dialog (a model form unless the host installs another). Either
+// way HostContext::onCall hears of each of those calls.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +53,11 @@ public:
   std::shared_ptr<HostScript> script;  // set: a batch run
   // The interactive picks (the model form at first); none: nothing is picked.
   std::shared_ptr<PickDialog> dialog;
+
+  // Told of every call on the lookup window, the date picker, the phrase
+  // list, the code tree, the job-queue manager and CallHelp, batch or not,
+  // also of one that raised.
+  std::function<void(const ScriptCall&)> onCall;
 
   bool Batch() const { return script != nullptr; }
   // Loaded from config.catalogueFile at first use; raises when it cannot be.

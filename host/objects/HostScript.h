@@ -44,6 +44,7 @@ struct KQHOST_API ScriptCall {
   std::string member;
   Variant arguments;  // 1-D array of the arguments as they arrived
   Variant answer;
+  std::string error;  // set: the call raised this instead of answering
 };
 
 class KQHOST_API HostScript {

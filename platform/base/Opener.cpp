@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -50,6 +51,16 @@ bool ShellOpen(const OpenRequest& request) {
   if (isWebAddress(request.target)) return spawnOpener(request.target);
   if (!FileExists(request.target)) return false;
   return spawnOpener(FindNativePath(request.target));
+}
+
+Opener LoggingOpener(std::string file) {
+  return [file = std::move(file)](const OpenRequest& request) {
+    std::string line = (request.verb.empty() ? std::string("open") : request.verb) + " " + request.target + "\n";
+    std::FILE* out = std::fopen(file.c_str(), "ab");
+    if (!out) return false;
+    bool written = std::fwrite(line.data(), 1, line.size(), out) == line.size();
+    return std::fclose(out) == 0 && written;
+  };
 }
 
 } // namespace kq

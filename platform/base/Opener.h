@@ -11,4 +11,9 @@ namespace kq {
 // file; anything else is refused. True when the request was handed on.
 KQ_API bool ShellOpen(const OpenRequest& request);
 
+// KQR_OPENER_LOG's opener: appends "verb target" (an empty verb is "open")
+// as one line to the file and starts nothing; false when the line cannot
+// be written.
+KQ_API Opener LoggingOpener(std::string file);
+
 } // namespace kq

@@ -1,7 +1,11 @@
 #include "platform/base/Settings.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
+
+#include "platform/base/DateTime.h"
+#include "platform/base/Opener.h"
 
 namespace kq {
 namespace {
@@ -40,7 +44,33 @@ std::string defaultComRegistryFile() {
   return path.replace(path.rfind('/') + 1, std::string::npos, "com-registry.ini");
 }
 
+// Exactly `digits` decimal digits at text[at].
+bool ReadDigits(std::string_view text, std::size_t at, std::size_t digits, int& value) {
+  if (at + digits > text.size()) return false;
+  value = 0;
+  for (std::size_t i = at; i < at + digits; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
 } // namespace
+
+bool ParseFixedTime(std::string_view text, double& now) {
+  // YYYY-MM-DDThh:nn:ss
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+      text[16] != ':')
+    return false;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (!ReadDigits(text, 0, 4, year) || !ReadDigits(text, 5, 2, month) || !ReadDigits(text, 8, 2, day) ||
+      !ReadDigits(text, 11, 2, hour) || !ReadDigits(text, 14, 2, minute) || !ReadDigits(text, 17, 2, second))
+    return false;
+  TDateTime date = 0, time = 0;
+  if (!TryEncodeDate(year, month, day, date) || !TryEncodeTime(hour, minute, second, 0, time)) return false;
+  now = date < 0 ? date - time : date + time;
+  return true;
+}
 
 PlatformSettings PlatformSettings::fromEnvironment() {
   PlatformSettings s;
@@ -56,6 +86,15 @@ PlatformSettings PlatformSettings::fromEnvironment() {
   s.comRegistryFile = env("KQR_COM_REGISTRY", defaultComRegistryFile());
   s.localeDateSeparator = env("KQR_DATE_SEPARATOR", "/");
   if (s.localeDateSeparator.empty()) s.localeDateSeparator = "/";
+  if (const char* fixed = std::getenv("KQR_NOW")) {
+    double now = 0;
+    if (ParseFixedTime(fixed, now))
+      s.clock = [now] { return now; };
+    else
+      // A run meant to be repeatable should not pass for one.
+      std::fprintf(stderr, "KQR_NOW \"%s\" is not YYYY-MM-DDThh:nn:ss; the system clock runs\n", fixed);
+  }
+  if (std::string log = env("KQR_OPENER_LOG"); !log.empty()) s.opener = LoggingOpener(std::move(log));
   return s;
 }
 

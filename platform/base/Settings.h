@@ -4,6 +4,7 @@
 // tests change them through this API (never through setenv).
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/Api.h"
@@ -31,14 +32,17 @@ struct KQ_API PlatformSettings {
   std::vector<std::string> commandLine; // argv as the platform's ParamStr sees it
   std::string serverDataDir;            // KQR_SERVER_DATA: in-process server's store
   std::string comRegistryFile;          // KQR_COM_REGISTRY: ProgID -> library and factory
-  std::function<double()> clock;        // empty = the system clock (TDateTime)
+  std::function<double()> clock;        // KQR_NOW: a fixed clock; empty = the system clock (TDateTime)
   std::string localeDateSeparator = "/"; // KQR_DATE_SEPARATOR: the user locale's date separator
-  Opener opener;                        // empty = spawn the desktop opener
+  Opener opener;                        // KQR_OPENER_LOG: log instead; empty = spawn the desktop opener
 
   // The settings as the environment gives them.
   static PlatformSettings fromEnvironment();
 };
 
+// KQR_NOW's form "YYYY-MM-DDThh:nn:ss" as a TDateTime; false for any other
+// text or a date or time that does not exist.
+KQ_API bool ParseFixedTime(std::string_view text, double& now);
 // The one process-wide settings object.
 KQ_API PlatformSettings& platformSettings();
 

@@ -14,7 +14,9 @@
 #             others may read). The lines of the "MidasConn" alert log are
 #             compared with hosted/CASE.SETUP.log (none when it is missing).
 # The company database DEMO01 is made from the demo data; the application
-# server is found through a COM registry file naming libMortekS.
+# server is found through a COM registry file naming libMortekS. When there
+# is a hosted/CASE.opened, the opener logs to a file (KQR_OPENER_LOG)
+# that is compared with it, the plug-in's folder written PLUGINDIR.
 set -uo pipefail
 name="$1"; expected_rc="$2"; out_dir="$3"; setup="$4"; make_company="$5"; appserver="$6"; morteks="$7"
 shift 7
@@ -48,8 +50,10 @@ if [[ "$setup" == socket || "$setup" == token* ]]; then
     > "$work/client/CorvaneC.ini"
 fi
 
-out="$work/$name.out"; err="$work/$name.err"
-(cd "$cases" && env -u LD_LIBRARY_PATH "$@" --config "$work/kqhost.ini" >"$out" 2>"$err")
+out="$work/$name.out"; err="$work/$name.err"; opened="$work/opened.log"
+opener=()
+[[ -f "$cases/$name.opened" ]] && opener=(KQR_OPENER_LOG="$opened") && : > "$opened"
+(cd "$cases" && env -u LD_LIBRARY_PATH "${opener[@]}" "$@" --config "$work/kqhost.ini" >"$out" 2>"$err")
 rc=$?
 [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
 
@@ -57,6 +61,10 @@ ok=1
 if [[ "$rc" != "$expected_rc" ]]; then echo "exit code $rc, expected $expected_rc"; ok=0; fi
 diff -u "$cases/$name.out" "$out" || ok=0
 if [[ -f "$cases/$name.err" ]]; then diff -u "$cases/$name.err" "$err" || ok=0; fi
+if [[ -f "$cases/$name.opened" ]]; then
+  plugin_dir="$(dirname "${@: -1}")"
+  sed "s|$plugin_dir|PLUGINDIR|g" "$opened" | diff -u "$cases/$name.opened" - || ok=0
+fi
 if [[ "$setup" == token* ]]; then
   expected_log="$cases/$name.$setup.log"
   [[ -f "$expected_log" ]] || expected_log=/dev/null

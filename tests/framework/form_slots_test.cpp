@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/BaseGene.h"
+#include "framework/BaseOpt.h"
 
 namespace kqtest {
 namespace {
@@ -26,6 +27,7 @@ long Slot(M member) {
 }
 
 using kqr::TfrmBaseGene;
+using kqr::TfrmBaseOpt;
 using kqr::TKQForm;
 
 TEST(FormSlotsTest, TheVirtualOperationsFollowEachOtherInTheirOrder) {
@@ -64,6 +66,30 @@ TEST(FormSlotsTest, TheVirtualOperationsFollowEachOtherInTheirOrder) {
   for (size_t i = 0; i < slots.size(); ++i) EXPECT_EQ(slots[i], base + 2 + static_cast<long>(i)) << i;
   EXPECT_EQ(Slot(&TfrmBaseGene::InitEnvironment) - Slot(&TfrmBaseGene::ArrangeSystemPage),
             kqr::kIsCurrentGeneration ? 7 : 6);
+}
+
+// The generation-options level's own operations come after the whole of
+// TfrmBaseGene's table (and its dynamic three), in their order; its
+// overrides keep their places.
+TEST(FormSlotsTest, TheGenerationLevelContinuesTheTable) {
+  const std::vector<long> slots = {
+      Slot(&TfrmBaseOpt::LoadPower),
+      Slot(&TfrmBaseOpt::InitPeriodTab),
+      Slot(&TfrmBaseOpt::BuildCyclePattern),
+      Slot(&TfrmBaseOpt::StoreVariableField),
+      Slot(&TfrmBaseOpt::CollectSchemeControls),
+  };
+  const long first = Slot(&TfrmBaseGene::CreateF2Window) + 1;
+  for (size_t i = 0; i < slots.size(); ++i) EXPECT_EQ(slots[i], first + static_cast<long>(i)) << i;
+  // One place earlier in the older generation, which lacks HookDataSetFields.
+  EXPECT_EQ(Slot(&TfrmBaseOpt::LoadPower) - Slot(&TfrmBaseGene::ArrangeSystemPage),
+            kqr::kIsCurrentGeneration ? 28 : 27);
+  EXPECT_EQ(Slot(&TfrmBaseOpt::ArrangeSystemPage), Slot(&TfrmBaseGene::ArrangeSystemPage));
+  EXPECT_EQ(Slot(&TfrmBaseOpt::SetRequiredFields), Slot(&TfrmBaseGene::SetRequiredFields));
+  EXPECT_EQ(Slot(&TfrmBaseOpt::Initialize), Slot(&TfrmBaseGene::Initialize));
+  EXPECT_EQ(Slot(&TfrmBaseOpt::GetEnvValues), Slot(&TfrmBaseGene::GetEnvValues));
+  EXPECT_EQ(Slot(&TfrmBaseOpt::SetServerName), Slot(&TfrmBaseGene::SetServerName));
+  EXPECT_EQ(Slot(&TfrmBaseOpt::DoF2Key), Slot(&TfrmBaseGene::DoF2Key));
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/base/Opener.h"
 #include "tests/support/Fixture.h"
 
@@ -16,6 +19,24 @@ TEST(Opener, TheSettingTakesTheRequest) {
   // Whatever the seam answers is the answer; the seam judges every request.
   fx.settings().opener = [](const OpenRequest& r) { return r.verb == "properties"; };
   EXPECT_TRUE(ShellOpen({"properties", "C:\\Corvane\\QOPR52C.dll", ""}));
+  EXPECT_FALSE(ShellOpen({"open", "https://example.com", ""}));
+}
+
+TEST(Opener, TheLoggingOpenerAppendsVerbAndTargetAndStartsNothing) {
+  test::PlatformFixture fx;
+  std::string log = (fx.root() / "opened.log").string();
+  fx.settings().opener = LoggingOpener(log);
+  EXPECT_TRUE(ShellOpen({"open", "https://example.com/help?id=3", ""}));
+  EXPECT_TRUE(ShellOpen({"properties", "C:\\Corvane\\QOPR52C.dll", "ignored"}));
+  EXPECT_TRUE(ShellOpen({"", "/no/such/file.html", ""}));
+  std::ifstream in(log, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text,
+            "open https://example.com/help?id=3\n"
+            "properties C:\\Corvane\\QOPR52C.dll\n"
+            "open /no/such/file.html\n");
+  // A log that cannot be written is a refusal, not a silent success.
+  fx.settings().opener = LoggingOpener((fx.root() / "missing" / "opened.log").string());
   EXPECT_FALSE(ShellOpen({"open", "https://example.com", ""}));
 }
 

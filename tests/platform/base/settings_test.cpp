@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/base/DateTime.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Settings.h"
 #include "tests/support/Fixture.h"
@@ -22,6 +23,25 @@ TEST(Settings, FixtureGivesEachTestItsOwnFolder) {
   EXPECT_NE(a.root(), b.root());
   EXPECT_TRUE(std::filesystem::is_directory(b.clientDir()));
   EXPECT_EQ(platformSettings().registryFile, b.registryFile().string());
+}
+
+TEST(Settings, FixedTimeReadsOnlyTheExactForm) {
+  double now = 0;
+  ASSERT_TRUE(ParseFixedTime("2024-01-02T08:30:15", now));
+  EXPECT_DOUBLE_EQ(now, EncodeDate(2024, 1, 2) + EncodeTime(8, 30, 15, 0));
+  ASSERT_TRUE(ParseFixedTime("1899-12-29T06:00:00", now));
+  EXPECT_DOUBLE_EQ(now, -1.25);
+  const char* refused[] = {"",
+                           "2024-01-02",
+                           "2024-01-02 08:30:15",
+                           "2024-1-02T08:30:15",
+                           "2024-02-30T08:30:15",
+                           "2024-01-02T24:00:00",
+                           "2024-01-02T08:60:00",
+                           "2024-01-02T08:30:15Z",
+                           "2024-01-02T08:30:1x",
+                           "+024-01-02T08:30:15"};
+  for (const char* text : refused) EXPECT_FALSE(ParseFixedTime(text, now)) << text;
 }
 
 TEST(Exceptions, ClassNamesAndInheritance) {
