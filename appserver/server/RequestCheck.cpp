@@ -80,9 +80,8 @@ bool ReadInteger(const Variant& v, long long& out) {
     case varString: {
       std::string text = Trim(v.Type() == varString ? v.AsAnsiString() : WideToUtf8(v.AsWideString()));
       // Decimal only: a notify list such as "x1" is no alarm mode.
-      const std::size_t digits = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-      if (text.find_first_not_of("0123456789", digits) != std::string::npos) return false;
-      return TryStrToInt64(text, out);
+      const std::size_t sign = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+      return IsDigits(std::string_view(text).substr(sign)) && TryStrToInt64(text, out);
     }
     default:
       return false;

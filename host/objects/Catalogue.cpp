@@ -28,9 +28,8 @@ std::vector<std::string> Words(std::string_view text) {
 int ParamNumber(std::string_view source) {
   if (source.size() < 2 || (source[0] != 'p' && source[0] != 'P')) return 0;
   // Decimal digits only: StrToInt would also read "p$A".
-  if (source.find_first_not_of("0123456789", 1) != std::string_view::npos) return 0;
   int n = 0;
-  return TryStrToInt(source.substr(1), n) && n >= 1 && n <= 99 ? n : 0;
+  return IsDigits(source.substr(1)) && TryStrToInt(source.substr(1), n) && n >= 1 && n <= 99 ? n : 0;
 }
 
 bool IsKnownSource(std::string_view source) {

@@ -216,6 +216,13 @@ bool AnsiSameText(std::string_view a, std::string_view b) {
 
 bool TryStrToInt64(std::string_view s, long long& value) { return parseInteger(s, 64, value); }
 
+bool IsDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!isDigit(c)) return false;
+  return true;
+}
+
 bool TryStrToInt(std::string_view s, int& value) {
   long long wide = 0;
   if (!parseInteger(s, 32, wide)) return false;

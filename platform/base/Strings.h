@@ -51,6 +51,9 @@ KQ_API int StrToInt(std::string_view s);
 KQ_API int StrToIntDef(std::string_view s, int fallback);
 KQ_API bool TryStrToInt(std::string_view s, int& value);
 KQ_API bool TryStrToInt64(std::string_view s, long long& value);
+// One or more decimal digits and nothing else: for texts of our own formats
+// that StrToInt's "$" and "x" must not read.
+KQ_API bool IsDigits(std::string_view s);
 KQ_API AnsiString IntToStr(long long value);
 // Floats with the process DecimalSeparator (or the given settings' one) as
 // the decimal point, an optional exponent and surrounding blanks; no

@@ -90,9 +90,8 @@ AnsiString CurrToStr(long long scaled) {
 // variant rule, stricter than StrToInt's hexadecimal forms.
 bool TextToInt64(const AnsiString& text, long long& value) {
   const AnsiString number = Trim(text);
-  const size_t digits = !number.empty() && (number[0] == '+' || number[0] == '-') ? 1 : 0;
-  if (number.find_first_not_of("0123456789", digits) != AnsiString::npos) return false;
-  return TryStrToInt64(number, value);
+  const size_t sign = !number.empty() && (number[0] == '+' || number[0] == '-') ? 1 : 0;
+  return IsDigits(std::string_view(number).substr(sign)) && TryStrToInt64(number, value);
 }
 
 double ParseFloat(const AnsiString& text) {

@@ -239,6 +239,12 @@ TEST(Strings, StrToIntReadsDecimalAndHexadecimal) {
   }
 }
 
+TEST(Strings, IsDigitsTakesDecimalDigitsOnly) {
+  for (const char* yes : {"0", "20240517", "007"}) EXPECT_TRUE(IsDigits(yes)) << yes;
+  for (const char* no : {"", " 1", "1 ", "-1", "+1", "$1F", "x1", "0x1", "1.0", "\xA3\xB1"})
+    EXPECT_FALSE(IsDigits(no)) << no;
+}
+
 TEST(Strings, StrToInt64Limits) {
   long long v = 0;
   EXPECT_TRUE(TryStrToInt64("9223372036854775807", v));
