@@ -20,6 +20,7 @@ for name in TKqEdit:: TKqDBEdit:: TKqBtnDBEdit:: TfrmNotify:: TfrmPortalUser:: T
   grep -qF "$name" <<< "$older_names" && { echo "older: has $name"; ok=0; }
 done
 grep -qF "TDBLabel::" <<< "$older_names" || { echo "older: no TDBLabel"; ok=0; }
-nm -C -u "$older" | grep -qF "kq::TCustomImageList::GetBitmap(" || { echo "older: GetBitmap not imported"; ok=0; }
+older_imports="$(nm -C -u "$older")"
+grep -qF "kq::TCustomImageList::GetBitmap(" <<< "$older_imports" || { echo "older: GetBitmap not imported"; ok=0; }
 [[ "$ok" == 1 ]] || exit 1
 echo "ok: both deliverables"
