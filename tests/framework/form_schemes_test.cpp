@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "FormTestSupport.h"
+#include "SchemeServer.h"
 #include "framework/SchemeText.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/DateTime.h"
@@ -17,77 +18,6 @@ namespace kqtest {
 namespace {
 
 using kq::GB;
-
-constexpr char S3[] = "\x03";
-
-// MortekS.dmMortek's scheme methods over a list of rows; each refusal the
-// test sets is answered once.
-struct SchemeServer {
-  struct Row {
-    AnsiString name, user, program, date, controls, values;
-  };
-  std::vector<Row> rows;
-  AnsiString refuseInsert, refuseDelete, refuseRename;
-  std::vector<std::string> calls;
-  Variant lastInsert;
-  AnsiString filterUser, filterProgram;
-
-  kq::DispatchPtr Object() {
-    auto o = std::make_shared<kq::AutomationObject>();
-    o->RegisterMethod("InsertConTable", [this](std::span<kq::VariantArg> a) {
-      calls.push_back("InsertConTable");
-      lastInsert = a[0].Value();
-      if (!refuseInsert.empty()) return Variant(std::exchange(refuseInsert, {}));
-      const Variant& v = a[0].Value();
-      Row r{kq::VarToStr(v[0]), kq::VarToStr(v[1]), kq::VarToStr(v[3]),
-            kq::VarToStr(v[2]), kq::VarToStr(v[4]),  kq::VarToStr(v[5])};
-      for (Row& old : rows)
-        if (old.name == r.name && old.user == r.user && old.program == r.program) {
-          if (!v[6].AsBoolean()) return Variant(AnsiString("a scheme of that name exists already"));
-          old = r;
-          return Variant(AnsiString());
-        }
-      rows.push_back(r);
-      return Variant(AnsiString());
-    });
-    o->RegisterMethod("LoadTable", [this](std::span<kq::VariantArg> a) {
-      calls.push_back("LoadTable");
-      filterUser = kq::VarToStr(a[0].Value()[0]);
-      filterProgram = kq::VarToStr(a[0].Value()[1]);
-      return Variant(AnsiString());
-    });
-    o->RegisterMethod("GetProviderData", [this](std::span<kq::VariantArg>) {
-      std::vector<const Row*> mine;
-      for (const Row& r : rows)
-        if (r.user == filterUser && r.program == filterProgram) mine.push_back(&r);
-      Variant data = kq::VarArrayCreate({0, static_cast<int>(mine.size()), 0, 5});
-      const char* names[] = {"NCONDITION", "CREATOR", "PROGRAMME", "CREATE_DATE", "SCONDITION", "VCONDITION"};
-      for (int k = 0; k < 6; ++k) data.PutElement({0, k}, Variant(AnsiString(names[k])));
-      for (size_t i = 0; i < mine.size(); ++i) {
-        const Row& r = *mine[i];
-        const AnsiString cells[] = {r.name, r.user, r.program, r.date, r.controls, r.values};
-        for (int k = 0; k < 6; ++k) data.PutElement({static_cast<int>(i) + 1, k}, Variant(cells[k]));
-      }
-      return data;
-    });
-    o->RegisterMethod("DeleteConTable", [this](std::span<kq::VariantArg> a) {
-      calls.push_back("DeleteConTable");
-      if (!refuseDelete.empty()) return Variant(std::exchange(refuseDelete, {}));
-      const AnsiString name = kq::VarToStr(a[0].Value()[0]);
-      std::erase_if(rows, [&](const Row& r) { return r.name == name; });
-      return Variant(AnsiString());
-    });
-    o->RegisterMethod("ChangeConName", [this](std::span<kq::VariantArg> a) {
-      calls.push_back("ChangeConName");
-      if (!refuseRename.empty()) return Variant(std::exchange(refuseRename, {}));
-      const AnsiString from = kq::VarToStr(a[0].Value()[0]), to = kq::VarToStr(a[1].Value()[0]);
-      for (Row& r : rows)
-        if (r.name == from) r.name = to;
-      return Variant(AnsiString());
-    });
-    return o;
-  }
-};
 
 class SchemeTest : public FormTest {
 protected:
