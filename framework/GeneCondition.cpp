@@ -28,15 +28,16 @@ inherited frmGeneCondition: TfrmGeneCondition
   KeyPreview = True
   OnKeyPress = FormKeyPress
   object lblCondition: TDBLabel
+    AutoAlign = False
     Left = 8
     Top = 12
     Caption = '         方案名'
     FocusControl = edConName
   end
   object edConName: TEdit
-    Left = 80
+    Left = 104
     Top = 8
-    Width = 322
+    Width = 298
     Height = 21
     Color = 11534335
     MaxLength = 20
@@ -73,21 +74,21 @@ inherited frmGeneCondition: TfrmGeneCondition
         object edSetDate: TBitCheckBox
           Left = 4
           Top = 6
-          Width = 80
+          Width = 76
           Height = 17
           Caption = '变动日期'
           TabOrder = 0
           OnClick = edSetDateClick
         end
         object lblPeriod15: TLabel
-          Left = 86
+          Left = 110
           Top = 8
           Caption = '=预定运行日'
         end
         object seSetDay1: TSpinEdit
-          Left = 172
+          Left = 186
           Top = 4
-          Width = 42
+          Width = 38
           Height = 21
           Enabled = False
           MaxLength = 3
@@ -100,9 +101,9 @@ inherited frmGeneCondition: TfrmGeneCondition
           OnExit = seSetDay1Exit
         end
         object cboSetDay1: TComboBox
-          Left = 217
+          Left = 227
           Top = 4
-          Width = 44
+          Width = 40
           Height = 21
           Enabled = False
           Style = csDropDownList
@@ -112,9 +113,9 @@ inherited frmGeneCondition: TfrmGeneCondition
           OnEnter = seSetDay1Enter
         end
         object cboSetDay2: TComboBox
-          Left = 264
+          Left = 270
           Top = 4
-          Width = 71
+          Width = 64
           Height = 21
           Enabled = False
           Style = csDropDownList
@@ -124,9 +125,9 @@ inherited frmGeneCondition: TfrmGeneCondition
           OnEnter = seSetDay1Enter
         end
         object seSetDay2: TSpinEdit
-          Left = 338
+          Left = 337
           Top = 4
-          Width = 42
+          Width = 38
           Height = 21
           Hint = '时间: 时'
           Enabled = False
@@ -139,7 +140,7 @@ inherited frmGeneCondition: TfrmGeneCondition
           OnEnter = seSetDay1Enter
         end
         object lblPeriod16: TLabel
-          Left = 383
+          Left = 378
           Top = 8
           Caption = '天'
         end
@@ -154,21 +155,21 @@ inherited frmGeneCondition: TfrmGeneCondition
         object spDate_B: TBitCheckBox
           Left = 4
           Top = 4
-          Width = 80
+          Width = 76
           Height = 17
           Caption = '起始日期'
           TabOrder = 0
           OnClick = spDate_BClick
         end
         object lblPeriodB: TLabel
-          Left = 40
+          Left = 60
           Top = 6
           Caption = '        =预定运行日'
         end
         object seSetDay_B1: TSpinEdit
-          Left = 172
+          Left = 186
           Top = 2
-          Width = 42
+          Width = 38
           Height = 21
           Hint = '时间: 时'
           Enabled = False
@@ -182,9 +183,9 @@ inherited frmGeneCondition: TfrmGeneCondition
           OnExit = seSetDay_B1Exit
         end
         object cboSetDay_B1: TComboBox
-          Left = 217
+          Left = 227
           Top = 2
-          Width = 44
+          Width = 40
           Height = 21
           Enabled = False
           Style = csDropDownList
@@ -194,9 +195,9 @@ inherited frmGeneCondition: TfrmGeneCondition
           OnEnter = seSetDay_B1Enter
         end
         object cboSetDay_B2: TComboBox
-          Left = 264
+          Left = 270
           Top = 2
-          Width = 71
+          Width = 64
           Height = 21
           Enabled = False
           Style = csDropDownList
@@ -206,9 +207,9 @@ inherited frmGeneCondition: TfrmGeneCondition
           OnEnter = seSetDay_B1Enter
         end
         object seSetDay_B2: TSpinEdit
-          Left = 338
+          Left = 337
           Top = 2
-          Width = 42
+          Width = 38
           Height = 21
           Hint = '时间: 时'
           Enabled = False
@@ -222,28 +223,28 @@ inherited frmGeneCondition: TfrmGeneCondition
           OnExit = seSetDay_B1Exit
         end
         object lblPeriodB1: TLabel
-          Left = 383
+          Left = 378
           Top = 6
           Caption = '天'
         end
         object spDate_E: TBitCheckBox
           Left = 4
           Top = 29
-          Width = 80
+          Width = 76
           Height = 17
           Caption = '截止日期'
           TabOrder = 5
           OnClick = spDate_EClick
         end
         object lblPeriodE: TLabel
-          Left = 40
+          Left = 60
           Top = 31
           Caption = '        =预定运行日'
         end
         object seSetDay_E1: TSpinEdit
-          Left = 172
+          Left = 186
           Top = 27
-          Width = 42
+          Width = 38
           Height = 21
           Hint = '时间: 时'
           Enabled = False
@@ -257,9 +258,9 @@ inherited frmGeneCondition: TfrmGeneCondition
           OnExit = seSetDay_B1Exit
         end
         object cboSetDay_E1: TComboBox
-          Left = 217
+          Left = 227
           Top = 27
-          Width = 44
+          Width = 40
           Height = 21
           Enabled = False
           Style = csDropDownList
@@ -269,9 +270,9 @@ inherited frmGeneCondition: TfrmGeneCondition
           OnEnter = seSetDay_B1Enter
         end
         object cboSetDay_E2: TComboBox
-          Left = 264
+          Left = 270
           Top = 27
-          Width = 71
+          Width = 64
           Height = 21
           Enabled = False
           Style = csDropDownList
@@ -281,9 +282,9 @@ inherited frmGeneCondition: TfrmGeneCondition
           OnEnter = seSetDay_B1Enter
         end
         object seSetDay_E2: TSpinEdit
-          Left = 338
+          Left = 337
           Top = 27
-          Width = 42
+          Width = 38
           Height = 21
           Hint = '时间: 时'
           Enabled = False
@@ -297,7 +298,7 @@ inherited frmGeneCondition: TfrmGeneCondition
           OnExit = seSetDay_B1Exit
         end
         object lblPeriodE1: TLabel
-          Left = 383
+          Left = 378
           Top = 31
           Caption = '天'
         end
