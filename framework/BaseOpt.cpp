@@ -13,7 +13,6 @@
 #include "platform/com/Automation.h"
 #include "platform/vcl/FormLoader.h"
 #include "runtime/LibStrs.h"
-#include "runtime/props/LibRTTI.h"
 
 namespace kqr {
 

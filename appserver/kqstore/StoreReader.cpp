@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <system_error>
 
 #include "platform/base/Exceptions.h"
@@ -49,12 +51,36 @@ private:
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+// "file:" and the absolute path, with what a URI reserves escaped.
+std::string FileUri(const std::filesystem::path& file) {
+  std::string uri = "file:";
+  for (unsigned char c : std::filesystem::absolute(file).string()) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      uri += escaped;
+    }
+  }
+  return uri;
+}
+
 } // namespace
 
 StoreReader::StoreReader(const std::filesystem::path& file) : file_(file) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) throw Exception("no database file " + file.string());
-  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  // A read-only connection to a WAL database would leave a -wal and a -shm
+  // file behind. Without a -wal file every commit is in the database file,
+  // which is then read as it lies; with one (a server has it open) through
+  // the log, as the server sees it.
+  std::filesystem::path wal = file;
+  wal += "-wal";
+  bool logged = std::filesystem::exists(wal, ec);
+  std::string name = logged ? file.string() : FileUri(file) + "?immutable=1";
+  int flags = SQLITE_OPEN_READONLY | (logged ? 0 : SQLITE_OPEN_URI);
+  if (sqlite3_open_v2(name.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     db_ = nullptr;

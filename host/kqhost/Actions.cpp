@@ -133,7 +133,15 @@ T* Named(const Action& a, kq::TCustomForm* form, const char* what) {
 
 kq::TWinControl* Focused(const Action& a, kq::TCustomForm* form) {
   auto* control = Named<kq::TWinControl>(a, form, "a control that takes the focus");
+  // A user cannot reach it either (another page, disabled).
+  if (!control->CanFocus()) Fail(a, a.words[0] + " cannot take the focus (hidden or disabled)");
   kq::TUserDriver::Focus(control);
+  return control;
+}
+
+// A click lands on what is shown at the control's place.
+kq::TControl* Clickable(const Action& a, kq::TControl* control) {
+  if (!control->Showing()) Fail(a, a.words[0] + " is not showing");
   return control;
 }
 
@@ -196,7 +204,7 @@ void Check(const Action& a, kq::TCustomForm* form) {
   auto* control = dynamic_cast<kq::TControl*>(c);
   if (!checked || !control) Fail(a, a.words[0] + " (" + c->ClassName() + ") has no Checked");
   if ((kq::GetOrdProp(c, checked) != 0) == wanted) return;
-  kq::TUserDriver::Click(control);
+  kq::TUserDriver::Click(Clickable(a, control));
   if ((kq::GetOrdProp(c, checked) != 0) != wanted) Fail(a, a.words[0] + " did not become " + a.words[1]);
 }
 
@@ -215,6 +223,7 @@ void Edit(const Action& a, kq::TCustomForm* form) {
   kq::TListItem* item = list->FindCaption(0, Typed(a.words[1]), false, true, false);
   if (!item) Fail(a, a.words[0] + " has no caption " + a.words[1]);
   // A click selects the item (a click on the only selected one edits it).
+  Clickable(a, list);
   kq::TRect r = item->DisplayRect();
   ClickAt(list, kq::Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
   if (list->EditingItem() != item && !item->EditCaption())
@@ -228,6 +237,7 @@ void Page(const Action& a, kq::TCustomForm* form) {
   kq::TPageControl* pages = sheet->PageControl();
   if (!pages || sheet->TabIndex() < 0) Fail(a, a.words[0] + " has no tab");
   if (pages->ActivePage() == sheet) return;
+  if (!pages->Showing()) Fail(a, a.words[0] + " is on pages that are not showing");
   kq::TRect r = pages->TabRect(sheet->TabIndex());
   ClickAt(pages, kq::Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
 }
@@ -303,7 +313,7 @@ void ApplyAction(kq::TCustomForm* form, const Action& a) {
     Focused(a, form);
     kq::TUserDriver::PressKey(form, key, shift);
   } else if (verb == "click") {
-    kq::TUserDriver::Click(Named<kq::TControl>(a, form, "a control"));
+    kq::TUserDriver::Click(Clickable(a, Named<kq::TControl>(a, form, "a control")));
   } else if (verb == "check") {
     Check(a, form);
   } else if (verb == "pick") {

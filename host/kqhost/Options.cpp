@@ -245,11 +245,12 @@ std::string UsageText() {
   text +=
       "prints \"event 0x...\" per event, 'dialog KIND \"CAPTION\": TEXT -> ANSWER' per\n"
       "message dialog (KIND: error, warning, information, confirmation, plain),\n"
-      "then FResultCode= and FResultValue=\n"
-      "exit: 0 done, 1 command line (or an actions or answers line the form\n"
-      "cannot take), 2 not loaded, 3 the start failed, 4 the form\n"
-      "was left open (closed), 5 raised while running, 6 the set-up or the company\n"
-      "database is missing, or no display for a window, 124 the watchdog\n";
+      "\"action LINE\" per action, \"call ...\" per host call (--calls), then\n"
+      "FResultCode= and FResultValue=\n"
+      "exit: 0 done, 1 command line (or an actions or answers line the form cannot\n"
+      "take), 2 not loaded, 3 the start failed, 4 the form was left open (closed),\n"
+      "5 raised while running, 6 the set-up or the company database is missing, or\n"
+      "no display for a window, 124 the watchdog\n";
   return text;
 }
 

@@ -169,40 +169,35 @@ int RunUntilFreed(kqr::TDLLBaseController& c) {
   return kOk;
 }
 
+// Hands the text of FILE (when one is named) to read; false, reported, when
+// it cannot be read or read raises.
+template <class Read>
+bool ReadInputFile(const std::string& file, const char* what, Read read) {
+  if (file.empty()) return true;
+  bool ok = false;
+  std::string text = ReadFile(file, ok);
+  if (!ok) {
+    Fail(std::string("cannot read the ") + what + " file " + file);
+    return false;
+  }
+  try {
+    read(text);
+  } catch (const kq::Exception& e) {
+    Fail(file + ": " + e.Message());
+    return false;
+  }
+  return true;
+}
+
 int Run(const Options& o) {
   // A person at a window takes their time; only an unattended run is ended.
   StartWatchdog(o.timeout.value_or(o.batch ? 300.0 : 0.0));
 
   BatchModalDriver driver(stdout);
-  if (!o.answersFile.empty()) {
-    bool ok = false;
-    std::string text = ReadFile(o.answersFile, ok);
-    if (!ok) {
-      Fail("cannot read the answers file " + o.answersFile);
-      return kUsage;
-    }
-    try {
-      driver.LoadAnswers(text);
-    } catch (const kq::Exception& e) {
-      Fail(o.answersFile + ": " + e.Message());
-      return kUsage;
-    }
-  }
   std::vector<Action> actions;
-  if (!o.actionsFile.empty()) {
-    bool ok = false;
-    std::string text = ReadFile(o.actionsFile, ok);
-    if (!ok) {
-      Fail("cannot read the actions file " + o.actionsFile);
-      return kUsage;
-    }
-    try {
-      actions = ParseActions(text);
-    } catch (const ActionError& e) {
-      Fail(o.actionsFile + ": " + e.Message());
-      return kUsage;
-    }
-  }
+  if (!ReadInputFile(o.answersFile, "answers", [&](const std::string& text) { driver.LoadAnswers(text); }) ||
+      !ReadInputFile(o.actionsFile, "actions", [&](const std::string& text) { actions = ParseActions(text); }))
+    return kUsage;
 #ifdef KQHOST_HAVE_QT_VIEW
   // A window nobody can see would wait for ever; a picture needs none, and
   // a chosen Qt platform (QT_QPA_PLATFORM) is the caller's affair.

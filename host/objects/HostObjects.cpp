@@ -104,9 +104,27 @@ Choice Choose(HostContext& context, const std::string& member, const std::functi
   return c;
 }
 
+// A copy without the automation objects (Empty in their place): the
+// script's record must not keep the host object, which keeps the context
+// and so the script, alive.
+Variant WithoutObjects(const Variant& v) {
+  if (v.IsDispatch()) return Variant();
+  if (!v.IsArray() || VarArrayDimCount(v) > 2) return v;
+  Variant copy = v;
+  if (VarArrayDimCount(v) == 1) {
+    for (int i = VarArrayLowBound(v, 1); i <= VarArrayHighBound(v, 1); ++i)
+      copy.PutElement({i}, WithoutObjects(v[i]));
+  } else {
+    for (int i = VarArrayLowBound(v, 1); i <= VarArrayHighBound(v, 1); ++i)
+      for (int j = VarArrayLowBound(v, 2); j <= VarArrayHighBound(v, 2); ++j)
+        copy.PutElement({i, j}, WithoutObjects(v.GetElement({i, j})));
+  }
+  return copy;
+}
+
 void Record(HostContext& context, const char* member, Args args, const Variant& answer) {
   if (context.onCall) context.onCall({member, ArgumentsOf(args), answer, {}});
-  if (context.Batch()) context.script->Record({member, ArgumentsOf(args), answer, {}});
+  if (context.Batch()) context.script->Record({member, WithoutObjects(ArgumentsOf(args)), answer, {}});
 }
 
 // A recorded member: a call that raises is told too, with its error.

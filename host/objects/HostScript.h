@@ -42,7 +42,8 @@ struct KQHOST_API ScriptAnswer {
 
 struct KQHOST_API ScriptCall {
   std::string member;
-  Variant arguments;  // 1-D array of the arguments as they arrived
+  Variant arguments;  // 1-D array of the arguments as they arrived; in the
+                      // script's record an automation object among them is Empty
   Variant answer;
   std::string error;  // set: the call raised this instead of answering
 };

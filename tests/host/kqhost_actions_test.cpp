@@ -192,6 +192,12 @@ TEST_F(ActionsOnAForm, WhatTheFormCannotTakeIsAnErrorOfTheLine) {
   EXPECT_EQ(Failure("edit lvNames delta x"), "line 1: lvNames has no caption delta (\"edit lvNames delta x\")");
   EXPECT_EQ(Failure("page edCode"), "line 1: edCode (TEdit) is not a page (\"page edCode\")");
   EXPECT_EQ(Failure("check cboKind on"), "line 1: cboKind (TComboBox) has no Checked (\"check cboKind on\")");
+  // lvNames is on the page that is not shown.
+  EXPECT_EQ(Failure("edit lvNames beta x"), "line 1: lvNames is not showing (\"edit lvNames beta x\")");
+  EXPECT_EQ(Failure("key lvNames F2"), "line 1: lvNames cannot take the focus (hidden or disabled) (\"key lvNames F2\")");
+  edit->SetEnabled(false);
+  EXPECT_EQ(Failure("type edCode x"), "line 1: edCode cannot take the focus (hidden or disabled) (\"type edCode x\")");
+  Apply("page tsSecond");
   list->SetReadOnly(true);
   EXPECT_EQ(Failure("edit lvNames beta x"), "line 1: lvNames does not let beta be edited (\"edit lvNames beta x\")");
 }

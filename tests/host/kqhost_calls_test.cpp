@@ -50,6 +50,20 @@ TEST_F(Calls, EveryCallIsToldWithItsArgumentsAndAnswer) {
   EXPECT_EQ(host.context->script->Calls().size(), 3u) << "the batch record stays as it was";
 }
 
+TEST_F(Calls, TheScriptsRecordKeepsNoObjectTheCallsAreToldWithThem) {
+  host.UseScript("F2GetData pick 1\n");
+  Variant request = LookupRequest("CMSMF", "01", Variant(), false, "US");
+  request.PutElement({17}, host.Host());  // the current build sends the host object
+  CallMethod(host.Lookup(), "F2GetData", request);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(", True, True, Dispatch, \"DEMO\"])"), std::string::npos) << lines[0];
+  // Kept, the host object would keep the context that holds the record.
+  ASSERT_EQ(host.context->script->Calls().size(), 1u);
+  Variant recorded = host.context->script->Calls()[0].arguments.GetElement({0});
+  EXPECT_TRUE(recorded.GetElement({17}).IsEmpty());
+  EXPECT_EQ(recorded.GetElement({18}), request.GetElement({18}));
+}
+
 TEST_F(Calls, AtAWindowTooAndAlsoWhenTheCallRaised) {
   host.context->dialog.reset();  // nothing is picked
   CallMethod(host.Lookup(), "F2GetData", LookupRequest("CMSMF", "01", Variant(), false, ""));
