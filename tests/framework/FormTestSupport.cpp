@@ -1,5 +1,7 @@
 #include "FormTestSupport.h"
 
+#include "SchemeServer.h"
+
 #include "platform/vcl/FormLoader.h"
 
 namespace kqtest {
@@ -135,16 +137,8 @@ FormTest::FormTest() {
   WriteClientIni("127.0.0.1");
   kq::RegisterComFactory("MortekS.dmMortek", [this] {
     ++serversCreated;
-    // No schemes: every show lists them.
     auto server = std::make_shared<kq::AutomationObject>();
-    server->RegisterMethod("LoadTable", [](std::span<kq::VariantArg>) { return Variant(AnsiString()); });
-    server->RegisterMethod("GetProviderData", [](std::span<kq::VariantArg>) {
-      Variant data = kq::VarArrayCreate({0, 0, 0, 5});
-      int k = 0;
-      for (const char* name : {"NCONDITION", "CREATOR", "PROGRAMME", "CREATE_DATE", "SCONDITION", "VCONDITION"})
-        data.PutElement({0, k++}, Variant(AnsiString(name)));
-      return data;
-    });
+    AddEmptySchemes(*server);
     return kq::DispatchPtr(server);
   });
 }

@@ -11,6 +11,22 @@
 
 namespace kqtest {
 
+// The field row of the scheme provider's answer, and no schemes.
+inline kq::Variant SchemeFieldRow(int rows) {
+  kq::Variant data = kq::VarArrayCreate({0, rows, 0, 5});
+  int k = 0;
+  for (const char* name : {"NCONDITION", "CREATOR", "PROGRAMME", "CREATE_DATE", "SCONDITION", "VCONDITION"})
+    data.PutElement({0, k++}, kq::Variant(kq::AnsiString(name)));
+  return data;
+}
+
+// A server that keeps no schemes, as every show of an options form lists
+// them: LoadTable and GetProviderData with the field row alone.
+inline void AddEmptySchemes(kq::AutomationObject& server) {
+  server.RegisterMethod("LoadTable", [](std::span<kq::VariantArg>) { return kq::Variant(kq::AnsiString()); });
+  server.RegisterMethod("GetProviderData", [](std::span<kq::VariantArg>) { return SchemeFieldRow(0); });
+}
+
 // MortekS.dmMortek's scheme methods over a list of rows; each refusal the
 // test sets is answered once.
 struct SchemeServer {
@@ -59,9 +75,7 @@ struct SchemeServer {
       std::vector<const Row*> mine;
       for (const Row& r : rows)
         if (r.user == filterUser && r.program == filterProgram) mine.push_back(&r);
-      Variant data = kq::VarArrayCreate({0, static_cast<int>(mine.size()), 0, 5});
-      const char* names[] = {"NCONDITION", "CREATOR", "PROGRAMME", "CREATE_DATE", "SCONDITION", "VCONDITION"};
-      for (int k = 0; k < 6; ++k) data.PutElement({0, k}, Variant(AnsiString(names[k])));
+      Variant data = SchemeFieldRow(static_cast<int>(mine.size()));
       for (size_t i = 0; i < mine.size(); ++i) {
         const Row& r = *mine[i];
         const AnsiString cells[] = {r.name, r.user, r.program, r.date, r.controls, r.values};

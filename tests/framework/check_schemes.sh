@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# check_schemes.sh FLAVOUR SETUP OUTPUT_DIR MAKE_COMPANY APPSERVER MORTEKS KQSTORE KQHOST PLUGIN
-# Condition schemes through kqhost, one batch run after another on one data
-# folder under a fixed clock: save two schemes (one with a date rule), save
-# the first again (the dialog asks before replacing), open it on a later day
-# and submit what came back, rename it (three refusals, then a new name),
+# check_schemes.sh FLAVOUR SETUP OUTPUT_DIR MAKE_COMPANY APPSERVER MORTEKS KQSTORE KQHOST PLUGIN STEPS
+# Condition schemes through kqhost: the batch runs of schemes/STEPS, one
+# after another on one data folder, each under its fixed clock. For
+# tstopt.steps: save two schemes (one with a date rule), save the first
+# again (the dialog asks before replacing), open it on a later day and
+# submit what came back, rename it (three refusals, then a new name),
 # delete it (No, then Yes). After each run its output must equal
-# schemes/STEP.out and "kqstore schemes" schemes/STEP.schemes; the opened
-# run's job must equal schemes/open_FLAVOUR.jobs. SETUP: local (the server
+# schemes/STEP.out and "kqstore schemes" schemes/STEP.schemes (a file
+# STEP_FLAVOUR.* is taken first); a run that submits (a STEP.jobs or
+# STEP_FLAVOUR.jobs file) also its stored job. SETUP: local (the server
 # in-process) or socket (kqappserver on a loopback port).
 set -uo pipefail
 flavour="$1"; setup="$2"; out_dir="$3"; make_company="$4"; appserver="$5"; morteks="$6"; kqstore="$7"
-kqhost="$8"; plugin="$9"
+kqhost="$8"; plugin="$9"; steps_file="${10}"
 cases="$(cd "$(dirname "$0")/schemes" && pwd)"
 build="$(cd "$(dirname "$make_company")/.." && pwd)"
 source "$(dirname "$0")/../../scripts/hosted-env.sh"
@@ -29,15 +31,12 @@ fi
 stop_server() { [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null; }
 trap stop_server EXIT
 
-# step|clock|exit code|kqhost arguments
-steps=(
-  "save|2026-12-19T09:00:00|0|--actions save.actions --answers save.answers"
-  "save_again|2026-12-19T09:10:00|0|--actions save_again.actions --answers save_again.answers"
-  "open|2027-01-20T10:00:00|0|--actions open.actions"
-  "rename|2027-01-20T10:05:00|0|--actions rename.actions"
-  "delete|2027-01-20T10:10:00|0|--actions delete.actions --answers delete.answers"
-)
+# Lines of the steps file: step|clock|exit code|kqhost arguments.
+mapfile -t steps < <(grep -v '^#' "$cases/$steps_file" | grep -v '^$')
 ok=1
+golden() {  # step suffix: the flavour's file, else the common one
+  if [[ -f "$cases/$1_$flavour.$2" ]]; then echo "$cases/$1_$flavour.$2"; else echo "$cases/$1.$2"; fi
+}
 compare() {  # expected actual
   if [[ ! -f "$1" ]]; then echo "missing $1"; ok=0; return; fi
   diff -u "$1" "$2" || ok=0
@@ -50,13 +49,14 @@ for s in "${steps[@]}"; do
      "$plugin" >"$out" 2>"$err")
   got=$?
   if [[ "$got" != "$rc" ]]; then echo "$step: exit code $got, expected $rc"; cat "$err"; ok=0; fi
-  compare "$cases/$step.out" "$out"
+  compare "$(golden "$step" out)" "$out"
   "$kqstore" --data "$work/data" --database DEMO01 schemes >"$work/$step.schemes" 2>&1 || ok=0
-  compare "$cases/$step.schemes" "$work/$step.schemes"
-  if [[ "$step" == open ]]; then
-    "$kqstore" --data "$work/data" --database DEMO01 jobs --last 1 >"$work/open.jobs" 2>&1 || ok=0
-    compare "$cases/open_$flavour.jobs" "$work/open.jobs"
+  compare "$(golden "$step" schemes)" "$work/$step.schemes"
+  jobs="$(golden "$step" jobs)"
+  if [[ -f "$jobs" ]]; then
+    "$kqstore" --data "$work/data" --database DEMO01 jobs --last 1 >"$work/$step.jobs" 2>&1 || ok=0
+    compare "$jobs" "$work/$step.jobs"
   fi
 done
 [[ "$ok" == 1 ]] || exit 1
-echo "ok: schemes $flavour $setup"
+echo "ok: $steps_file $flavour $setup"
