@@ -402,16 +402,45 @@ TfrmGeneCondition* TfrmGeneCondition::CreateDialog(const AnsiString& FieldList, 
 
 TfrmBaseGene* TfrmGeneCondition::OwnerForm() const { return static_cast<TfrmBaseGene*>(Owner()); }
 
+namespace {
+
+// Switch, count, unit, mode and days of one date's rule, each followed by
+// the separator.
+template <class E>
+AnsiString RuleFields(const E& Editors) {
+  return Switch(Editors.Switch) + kSep + Editors.Count->Text() + kSep + Index(Editors.Unit) + kSep +
+         Index(Editors.Mode) + kSep + Editors.Days->Text() + kSep;
+}
+
+} // namespace
+
 AnsiString TfrmGeneCondition::SingleEntry(const AnsiString& Name, const AnsiString& Last) const {
-  return AnsiString("1") + kSep + Name + kSep + Switch(edSetDate) + kSep + seSetDay1->Text() + kSep +
-         Index(cboSetDay1) + kSep + Index(cboSetDay2) + kSep + seSetDay2->Text() + kSep + Last;
+  return AnsiString("1") + kSep + Name + kSep + RuleFields(SingleEditors()) + Last;
 }
 
 AnsiString TfrmGeneCondition::RangeEntry(const AnsiString& Name, const AnsiString& Last) const {
-  return AnsiString("0") + kSep + Name + kSep + Switch(spDate_B) + kSep + seSetDay_B1->Text() + kSep +
-         Index(cboSetDay_B1) + kSep + Index(cboSetDay_B2) + kSep + seSetDay_B2->Text() + kSep + Switch(spDate_E) +
-         kSep + seSetDay_E1->Text() + kSep + Index(cboSetDay_E1) + kSep + Index(cboSetDay_E2) + kSep +
-         seSetDay_E2->Text() + kSep + Last;
+  return AnsiString("0") + kSep + Name + kSep + RuleFields(BeginEditors()) + RuleFields(EndEditors()) + Last;
+}
+
+void TfrmGeneCondition::LoadRule(const TRuleEditors& E, const AnsiString& Entry, int First) {
+  E.Switch->SetChecked(Field(Entry, First) == "Y");
+  SwitchClicked(E, cbodatecondition);
+  E.Count->SetText(Field(Entry, First + 1));
+  E.Unit->SetItemIndex(kq::StrToInt(Field(Entry, First + 2)));
+  E.Mode->SetItemIndex(kq::StrToInt(Field(Entry, First + 3)));
+  E.Days->SetText(Field(Entry, First + 4));
+  ModeChanged(E);
+}
+
+void TfrmGeneCondition::SwitchClicked(const TRuleEditors& E, kq::TObject* Sender) {
+  for (kq::TWinControl* c : std::initializer_list<kq::TWinControl*>{E.Count, E.Unit, E.Mode, E.Days})
+    c->SetEnabled(E.Switch->Checked());
+  if (Sender == E.Switch) SaveRule();
+}
+
+void TfrmGeneCondition::ModeChanged(const TRuleEditors& E) {
+  E.Days->SetEnabled(E.Mode->ItemIndex() == 0);
+  if (FEditing) SaveRule();
 }
 
 void TfrmGeneCondition::SetDateEnv() {
@@ -490,29 +519,11 @@ void TfrmGeneCondition::cbodateconditionChange(kq::TObject*) {
     const AnsiString entry = OwnerForm()->FDateEnvList->Strings(cbodatecondition->ItemIndex());
     if (Field(entry, 1) != "0") {
       pnSp->SetVisible(false);
-      edSetDate->SetChecked(Field(entry, 3) == "Y");
-      edSetDateClick(cbodatecondition);
-      seSetDay1->SetText(Field(entry, 4));
-      cboSetDay1->SetItemIndex(kq::StrToInt(Field(entry, 5)));
-      cboSetDay2->SetItemIndex(kq::StrToInt(Field(entry, 6)));
-      seSetDay2->SetText(Field(entry, 7));
-      cboSetDay2Change(cbodatecondition);
+      LoadRule(SingleEditors(), entry, 3);
     } else {
       pnSp->SetVisible(true);
-      spDate_B->SetChecked(Field(entry, 3) == "Y");
-      spDate_BClick(cbodatecondition);
-      seSetDay_B1->SetText(Field(entry, 4));
-      cboSetDay_B1->SetItemIndex(kq::StrToInt(Field(entry, 5)));
-      cboSetDay_B2->SetItemIndex(kq::StrToInt(Field(entry, 6)));
-      seSetDay_B2->SetText(Field(entry, 7));
-      cboSetDay_B2Change(cbodatecondition);
-      spDate_E->SetChecked(Field(entry, 8) == "Y");
-      spDate_EClick(cbodatecondition);
-      seSetDay_E1->SetText(Field(entry, 9));
-      cboSetDay_E1->SetItemIndex(kq::StrToInt(Field(entry, 10)));
-      cboSetDay_E2->SetItemIndex(kq::StrToInt(Field(entry, 11)));
-      seSetDay_E2->SetText(Field(entry, 12));
-      cboSetDay_E2Change(cbodatecondition);
+      LoadRule(BeginEditors(), entry, 3);
+      LoadRule(EndEditors(), entry, 8);
     }
     pnEdit->SetVisible(!pnSp->Visible());
     SaveRule();
@@ -537,38 +548,12 @@ void TfrmGeneCondition::SaveRule() {
   pnEdit->SetVisible(!pnSp->Visible());
 }
 
-void TfrmGeneCondition::edSetDateClick(kq::TObject* Sender) {
-  for (kq::TWinControl* c : std::initializer_list<kq::TWinControl*>{seSetDay1, cboSetDay1, cboSetDay2, seSetDay2})
-    c->SetEnabled(edSetDate->Checked());
-  if (Sender == edSetDate) SaveRule();
-}
-
-void TfrmGeneCondition::spDate_BClick(kq::TObject* Sender) {
-  for (kq::TWinControl* c : std::initializer_list<kq::TWinControl*>{seSetDay_B1, cboSetDay_B1, cboSetDay_B2, seSetDay_B2})
-    c->SetEnabled(spDate_B->Checked());
-  if (Sender == spDate_B) SaveRule();
-}
-
-void TfrmGeneCondition::spDate_EClick(kq::TObject* Sender) {
-  for (kq::TWinControl* c : std::initializer_list<kq::TWinControl*>{seSetDay_E1, cboSetDay_E1, cboSetDay_E2, seSetDay_E2})
-    c->SetEnabled(spDate_E->Checked());
-  if (Sender == spDate_E) SaveRule();
-}
-
-void TfrmGeneCondition::cboSetDay2Change(kq::TObject*) {
-  seSetDay2->SetEnabled(cboSetDay2->ItemIndex() == 0);
-  if (FEditing) SaveRule();
-}
-
-void TfrmGeneCondition::cboSetDay_B2Change(kq::TObject*) {
-  seSetDay_B2->SetEnabled(cboSetDay_B2->ItemIndex() == 0);
-  if (FEditing) SaveRule();
-}
-
-void TfrmGeneCondition::cboSetDay_E2Change(kq::TObject*) {
-  seSetDay_E2->SetEnabled(cboSetDay_E2->ItemIndex() == 0);
-  if (FEditing) SaveRule();
-}
+void TfrmGeneCondition::edSetDateClick(kq::TObject* Sender) { SwitchClicked(SingleEditors(), Sender); }
+void TfrmGeneCondition::spDate_BClick(kq::TObject* Sender) { SwitchClicked(BeginEditors(), Sender); }
+void TfrmGeneCondition::spDate_EClick(kq::TObject* Sender) { SwitchClicked(EndEditors(), Sender); }
+void TfrmGeneCondition::cboSetDay2Change(kq::TObject*) { ModeChanged(SingleEditors()); }
+void TfrmGeneCondition::cboSetDay_B2Change(kq::TObject*) { ModeChanged(BeginEditors()); }
+void TfrmGeneCondition::cboSetDay_E2Change(kq::TObject*) { ModeChanged(EndEditors()); }
 
 void TfrmGeneCondition::seSetDay1Change(kq::TObject*) {
   if (FEditing) SaveRule();

@@ -93,10 +93,31 @@ public:
   bool FEditing = false;
 
 private:
+  // The five editors of one date's rule: the switch, the weeks or months,
+  // their unit, the mode and the days.
+  struct TRuleEditors {
+    TBitCheckBox* Switch;
+    kq::TSpinEdit* Count;
+    kq::TComboBox* Unit;
+    kq::TComboBox* Mode;
+    kq::TSpinEdit* Days;
+  };
+  TRuleEditors SingleEditors() const { return {edSetDate, seSetDay1, cboSetDay1, cboSetDay2, seSetDay2}; }
+  TRuleEditors BeginEditors() const { return {spDate_B, seSetDay_B1, cboSetDay_B1, cboSetDay_B2, seSetDay_B2}; }
+  TRuleEditors EndEditors() const { return {spDate_E, seSetDay_E1, cboSetDay_E1, cboSetDay_E2, seSetDay_E2}; }
+
   TfrmBaseGene* OwnerForm() const;
   // The rule entries the editors give now.
   AnsiString SingleEntry(const AnsiString& Name, const AnsiString& Last) const;
   AnsiString RangeEntry(const AnsiString& Name, const AnsiString& Last) const;
+  // Fields First to First + 4 of Entry into the editors, with the switch's
+  // and the mode's handlers run as a load runs them.
+  void LoadRule(const TRuleEditors& E, const AnsiString& Entry, int First);
+  // The switch's click: the four editors follow it; a click of the user
+  // writes the rule.
+  void SwitchClicked(const TRuleEditors& E, kq::TObject* Sender);
+  // The mode's change: the days editor only for adding or subtracting.
+  void ModeChanged(const TRuleEditors& E);
 };
 
 // Shows the dialog modally: [the name as typed, DateFieldList, the replace
