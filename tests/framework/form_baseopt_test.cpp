@@ -10,6 +10,7 @@
 
 #include "FormTestSupport.h"
 #include "OptForm.h"
+#include "SchemeServer.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/DateTime.h"
 #include "platform/vcl/FormLoader.h"
@@ -53,6 +54,7 @@ public:
       if (errorDescriptRaises) throw kq::EOleError("no description either");
       return Variant("the program is locked");
     }, 0);
+    AddEmptySchemes(*this);
   }
 
   int sqlType = 0x1203;
