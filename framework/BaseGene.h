@@ -114,6 +114,12 @@ public:
   // small dialog with its path, size, time and version.
   void ShowFileProperties();
 
+  // ---- in-process generation (bodies in BaseGeneRun) ----------------------------
+  // The program's server library in the work folders, refreshed from the
+  // host's newer copy: the first folder whose copy is current, else the
+  // one fetched into the "S_PKG" folder (or the first).
+  bool FindServerDll(const AnsiString& ProgramCode, const std::vector<AnsiString>& Folders, AnsiString& Path);
+
   // ---- message codes -------------------------------------------------------------
   void ReportMsgCode(const AnsiString& Code);
   void AddErrorText(const AnsiString& Text);
@@ -187,6 +193,12 @@ public:
   void CheckDateFieldEnter(kq::TObject* Sender);
   void CheckDateFieldExit(kq::TObject* Sender);
   void RequiredButtonClick(kq::TObject* Sender);
+
+#if KQ_GEN >= 9
+  // The hooks HookDataSetFields puts on string and memo fields.
+  void DataSetFieldGetText(kq::TField* Sender, AnsiString& Text, bool DisplayText);
+  void DataSetFieldSetText(kq::TField* Sender, const AnsiString& Text);
+#endif
 
   bool WantLog() const { return FWantLog; }
   void SetWantLog(bool v) { FWantLog = v; }
