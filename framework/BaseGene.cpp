@@ -91,6 +91,7 @@ inherited frmBaseGene: TfrmBaseGene
         Top = 0
         Caption = 'ViewIcon'
         DropdownMenu = mnList
+        Hint = '查看方式'
         ImageIndex = 4
         Style = tbsDropDown
       end

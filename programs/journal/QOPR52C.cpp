@@ -1,12 +1,11 @@
 // The library main block of QOPR52C and its load and unload hooks: the
 // libraries' inits in dependency order, then the form class the controller
-// creates. Until the journal options form joins it, the class is the
-// framework's own options form.
+// creates: the journal options form.
 #include "controls/ControlsLib.h"
-#include "framework/BaseGene.h"
 #include "framework/DLLRPCtrller.h"
 #include "framework/Framework.h"
 #include "platform/base/Module.h"
+#include "programs/journal/Qopr52.h"
 #include "runtime/lang/LanguageController.h"
 
 namespace {
@@ -17,7 +16,7 @@ void Load() {
   kqr::InitLanguageController();
   kqr::InitControls();
   kqr::InitFramework();
-  kqr::frmBaseGeneClass = kqr::TfrmBaseGene::StaticClass();
+  kqr::frmBaseGeneClass = kqr::TfrmQopr52::StaticClass();
 }
 
 void Unload() {

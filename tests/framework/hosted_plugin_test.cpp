@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -151,21 +152,32 @@ TEST_F(HostedTest, AFormThatNamesNoServerFailsTheStart) {
   EXPECT_TRUE(c->FormFreed());
 }
 
-TEST_F(HostedTest, TheDeliverableFormBelongsToNoProgramYet) {
+// The deliverable's form is the journal's: it starts against a server
+// that answers the generation level's questions and holds its controls.
+TEST_F(HostedTest, TheDeliverableStartsTheJournalForm) {
+  kq::UnregisterComFactory("MortekS.dmMortek");
+  kq::RegisterComFactory("MortekS.dmMortek", [this] {
+    ++serversCreated;
+    auto server = std::make_shared<kq::AutomationObject>();
+    server->RegisterMethod("SQLType", [](std::span<kq::VariantArg>) { return kq::Variant(0); }, 0);
+    server->RegisterMethod("GetPower", [](std::span<kq::VariantArg>) {
+      return kq::VarArrayOf({kq::Variant(""), kq::Variant("Y,Y,Y,YYYYYYYY,,"), kq::Variant(""), kq::Variant(""),
+                             kq::Variant(""), kq::VarArrayOf({kq::Variant(0)})});
+    }, 1);
+    return kq::DispatchPtr(server);
+  });
   Plugin p(std::string(KQ_DELIVER_DIR) + "/QOPR52C.so");
   ControllerPtr c = Controller(p);
-  modal.Answer(kq::mrOk);
   EXPECT_EQ(c->StartForm(StartArray()), 0);
-  EXPECT_EQ(Shown(), std::vector<AnsiString>{"not this program"});
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(serversCreated, 1);
   kq::Variant info;
   ASSERT_EQ(c->GetFormInfo(info), 0);
   EXPECT_EQ(kq::VarToStr(info[2]), "QOPR52");
-  EXPECT_EQ(serversCreated, 0);
-  kq::WideString version;
-  c->GetVersion(version);
-  EXPECT_EQ(version, u"870401-0.00.00");
-  Pump();
-  EXPECT_TRUE(c->FormFreed());
+  EXPECT_EQ(FormOf(c.get())->Name(), "frmQopr52");
+  EXPECT_NE(Find<kq::TComboBox>(c.get(), "cbo01"), nullptr);
+  EXPECT_NE(Find<kq::TComboBox>(c.get(), "cboDateType"), nullptr);
+  c->FreeForm();
   EXPECT_EQ(events.codes, (std::vector<std::int32_t>{0x100, 0x130}));
 }
 
