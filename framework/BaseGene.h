@@ -122,6 +122,8 @@ public:
 
   // ---- message codes -------------------------------------------------------------
   void ReportMsgCode(const AnsiString& Code);
+  // Code ("E;000013") with Argument as its one argument, ";" and all.
+  void ReportMsgCode(const AnsiString& Code, const AnsiString& Argument);
   void AddErrorText(const AnsiString& Text);
   AnsiString GetMsgText(const AnsiString& Letter, const AnsiString& Number);
   int ShowMsg(const AnsiString& Letter, const AnsiString& Number, const std::vector<Variant>& Args,
@@ -323,6 +325,8 @@ protected:
   void CreateParams(kq::TCreateParams& Params) override;
 
 private:
+  void RecordMsgCode(const AnsiString& Code, const AnsiString& Letter, AnsiString Number,
+                     const std::vector<Variant>& Args);
   void FlattenF2Buttons();
   void SetHostParams(const Variant& StartArray);
   // The start's messages: reported, then the close request posted.
