@@ -7,7 +7,8 @@
 #     client/        CorvaneC.ini naming 127.0.0.1: the server in-process
 #     server/S_PKG/  the work folder with the journal's report library
 #                    QOPR52S.so, which the host's file list also names
-#     com.ini        MortekS.dmMortek -> lib/libMortekS.so
+#     com.ini        MortekS.dmMortek -> lib/libMortekS.so, the web report's
+#                    probe MSXML2.XMLHTTP -> deliver/current/MSXML2.so
 #     kqhost.ini     the host: company DEMO01, data in $work/data
 #     data/          DEMO01.sqlite from the demo data (server and host share it)
 #   and exports the KQR_ variables that point there.
@@ -32,6 +33,7 @@ kq_hosted_env() {
          "${library//\'/\'\'}" > "$work/files.sql"
   printf '[Server Information]\nComputerName=127.0.0.1\n' > "$work/client/CorvaneC.ini"
   printf '[MortekS.dmMortek]\nLibrary=%s/lib/libMortekS.so\nFactory=KqCreateObject\n' "$build" > "$work/com.ini"
+  printf '[MSXML2.XMLHTTP]\nLibrary=%s/deliver/current/MSXML2.so\nFactory=KqCreateObject\n' "$build" >> "$work/com.ini"
   cat > "$work/kqhost.ini" <<INI
 [Host]
 User=DEMO
