@@ -151,6 +151,7 @@ inherited frmBaseOpt: TfrmBaseOpt
         Height = 17
         Caption = '完成后通知'
         TabOrder = 2
+        OnClick = chkNotifyClick
       end
       object btnNotify: TF2Button
         Left = 108
@@ -161,6 +162,7 @@ inherited frmBaseOpt: TfrmBaseOpt
         AutoAlign = False
         Enabled = False
         GlyphIndex = 39
+        OnClick = btnNotifyClick
       end
       object grpAlarm: TGroupBox
         Left = 8
@@ -365,6 +367,8 @@ void PublishCurrentFields([[maybe_unused]] kq::TClassBuilder<TfrmBaseOpt>& c) {
   c.Field("btnNotify", &TfrmBaseOpt::btnNotify);
   c.Field("btnOK01", &TfrmBaseOpt::btnOK01);
   c.Field("btnOK02", &TfrmBaseOpt::btnOK02);
+  c.Method<&TfrmBaseOpt::chkNotifyClick>("chkNotifyClick");
+  c.Method<&TfrmBaseOpt::btnNotifyClick>("btnNotifyClick");
 #endif
 }
 

@@ -75,6 +75,11 @@ public:
   void rdoExceptTimeClick(kq::TObject* Sender);
   void edDateEnter(kq::TObject* Sender);
   void edDateExit(kq::TObject* Sender);
+#if KQ_GEN >= 9
+  // The notify tick and button (bodies in BaseOptNotify.cpp).
+  void chkNotifyClick(kq::TObject* Sender);
+  void btnNotifyClick(kq::TObject* Sender);
+#endif
 
   void Loaded() override;
 

@@ -1,6 +1,6 @@
 // kqtest_make_company CONFIG NAME [SQL...]: creates the company database
-// NAME from the demo's SQL files for NAME (DEMO01, DEMO02) and then the
-// given ones, in the data folder the host configuration CONFIG names (the
+// NAME from the demo's SQL files for NAME (DEMO01, DEMO02), then the SQL
+// files given, in the data folder the host configuration CONFIG names (the
 // kqhost runs of the hosted tests and scripts/demo use it).
 // Exit 0 when made or already there.
 #include <cstdio>
