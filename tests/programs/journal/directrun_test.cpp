@@ -79,13 +79,13 @@ protected:
     kq::UnregisterComFactory("DravilC.Class1");
   }
 
-  TfrmTstDirect* StartDirect() {
-    host.context->session.company = "DEMO01";
-    host.context->session.database = "DEMO01";
+  TfrmTstDirect* StartDirect(const char* company = "DEMO01") {
+    host.context->session.company = company;
+    host.context->session.database = company;
     form_.reset(kq::Create<TfrmTstDirect>(nullptr));
     form_->FHostObj = host.Host();
     form_->SetModuleFileName("/opt/kqr/QOPR52C.so");
-    EXPECT_TRUE(form_->Initialize(kq::VarArrayOf({Variant("DEMO"), Variant("DEMO01"), Variant("DEMO01"), Variant(0),
+    EXPECT_TRUE(form_->Initialize(kq::VarArrayOf({Variant("DEMO"), Variant(company), Variant(company), Variant(0),
                                                   Variant(AnsiString())})))
         << form_->FMsgTexts;
     form_->Show();
@@ -234,6 +234,18 @@ TEST_F(DirectRunTest, AnUnreachableSiteOpensNothing) {
   EXPECT_TRUE(host.platform.opened().empty());
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].substr(0, GB("web报表网址配置不正确或无法访问！").size()), GB("web报表网址配置不正确或无法访问！"));
+}
+
+TEST_F(DirectRunTest, ACompanyWithoutASiteOpensNothing) {
+  TfrmTstDirect* form = StartDirect("DEMO02");
+  modal.Answer(kq::mrOk);
+  modal.Answer(kq::mrOk);
+  form->btnWebDesign->Click();
+  EXPECT_TRUE(probed.empty());
+  EXPECT_TRUE(host.platform.opened().empty());
+  EXPECT_EQ(Messages(), (std::vector<AnsiString>{"WebReportSiteUrl not Exists, Please Check the table WebReportConfig",
+                                                 GB("开启报表失败! ")}));
+  EXPECT_EQ(form->FProgramKind, "R");
 }
 
 TEST_F(DirectRunTest, TheValuesInTheAddressAreEscaped) {
