@@ -13,6 +13,8 @@
 #include <string>
 
 #include "FormTestSupport.h"
+#include "platform/base/CodePage.h"
+#include "platform/vcl/DB.h"
 #include "platform/base/Exceptions.h"
 #include "tests/outside/ZipWriter.h"
 
@@ -211,3 +213,48 @@ TEST_F(ServerJobTest, LibraryFailures) {
 
 } // namespace
 } // namespace kqtest
+
+#if KQ_GEN >= 9
+namespace kqtest {
+namespace {
+
+// The string and memo fields of the form's client data sets show database
+// texts in the user's code page and store typed ones back in the
+// database's; a field with handlers of its own keeps them.
+TEST_F(FormTest, DataSetFieldsAreHookedForTheUserInterfaceCodePage) {
+  platform.settings().libraryPath = {KQ_OUTSIDE_DIR};
+  WriteClientIni("127.0.0.1", 211, "[CodePage]\r\nUICodePage=950\r\nDBCodePage=936\r\n");
+  auto form = NewForm();
+  kqr::TfrmBaseGene* g = form->get();
+  kq::TwwClientDataSet* data = g->ClientDataSet1;
+  auto* name = new kq::TStringField(data);
+  name->SetFieldName("NAME");
+  name->SetDisplayLabel(kq::GB("现金"));
+  name->SetDataSet(data);
+  auto* notes = new kq::TMemoField(data);
+  notes->SetFieldName("NOTES");
+  notes->SetDataSet(data);
+  auto* count = new kq::TIntegerField(data);
+  count->SetFieldName("COUNT");
+  count->SetDataSet(data);
+  auto* own = new kq::TStringField(data);
+  own->SetFieldName("OWN");
+  own->SetDataSet(data);
+  own->OnGetText = kq::TFieldGetTextEvent::Of<&kqr::TfrmBaseGene::DataSetFieldGetText>(g);
+  const kq::TMethod ownHandler = own->OnGetText.Method;
+  own->OnSetText.Clear();
+  g->HookDataSetFields();
+
+  const AnsiString big5 = kq::WideToMultiByte(950, u"現金");
+  EXPECT_EQ(name->DisplayLabel(), big5);
+  EXPECT_TRUE(name->OnGetText && name->OnSetText);
+  EXPECT_TRUE(notes->OnGetText && notes->OnSetText);
+  EXPECT_FALSE(count->OnGetText || count->OnSetText);
+  EXPECT_TRUE(own->OnGetText.Method == ownHandler);
+  EXPECT_TRUE(own->OnSetText);
+
+}
+
+} // namespace
+} // namespace kqtest
+#endif
