@@ -46,23 +46,27 @@ Variant Option(const Variant& values, int n) {
   return values[n];
 }
 
-// The account condition: a range [#4, first, last] (an empty end is open)
-// or a list [#5, [code, ...], ...]; anything else takes every account.
+// column between the range's ends [#4, first, last] (element low + 1 and
+// low + 2 of the option); an empty end is open.
+void RangeCondition(const Variant& option, int low, const char* column, std::string& where,
+                    std::vector<Variant>& binds) {
+  const AnsiString ends[2] = {kq::Trim(Text(option[low + 1])), kq::Trim(Text(option[low + 2]))};
+  const char* const tests[2] = {" >= ?", " <= ?"};
+  for (int i = 0; i < 2; ++i) {
+    if (ends[i].empty()) continue;
+    binds.emplace_back(ends[i]);
+    where += std::string(" AND ") + column + tests[i] + std::to_string(binds.size());
+  }
+}
+
+// The account condition: a range (an empty end is open) or a list
+// [#5, [code, ...], ...]; anything else takes every account.
 void AccountCondition(const Variant& option, std::string& where, std::vector<Variant>& binds) {
   if (!option.IsArray() || kq::VarArrayHighBound(option, 1) < kq::VarArrayLowBound(option, 1)) return;
   const int low = kq::VarArrayLowBound(option, 1);
   const AnsiString marker = Text(option[low]);
   if (marker == AnsiString(1, kRangeMarker) && kq::VarArrayHighBound(option, 1) >= low + 2) {
-    const AnsiString first = kq::Trim(Text(option[low + 1]));
-    const AnsiString last = kq::Trim(Text(option[low + 2]));
-    if (!first.empty()) {
-      binds.emplace_back(first);
-      where += " AND B.TB004 >= ?" + std::to_string(binds.size());
-    }
-    if (!last.empty()) {
-      binds.emplace_back(last);
-      where += " AND B.TB004 <= ?" + std::to_string(binds.size());
-    }
+    RangeCondition(option, low, "B.TB004", where, binds);
   } else if (marker == AnsiString(1, kListMarker)) {
     std::string in;
     for (int i = low + 1; i <= kq::VarArrayHighBound(option, 1); ++i) {
@@ -76,20 +80,10 @@ void AccountCondition(const Variant& option, std::string& where, std::vector<Var
   }
 }
 
-// The date range [#4, "YYYYMMDD", "YYYYMMDD"]; empty ends are open.
+// The date range [#4, "YYYYMMDD", "YYYYMMDD"].
 void DateCondition(const Variant& option, std::string& where, std::vector<Variant>& binds) {
   if (!option.IsArray() || kq::VarArrayHighBound(option, 1) - kq::VarArrayLowBound(option, 1) < 2) return;
-  const int low = kq::VarArrayLowBound(option, 1);
-  const AnsiString first = kq::Trim(Text(option[low + 1]));
-  const AnsiString last = kq::Trim(Text(option[low + 2]));
-  if (!first.empty()) {
-    binds.emplace_back(first);
-    where += " AND B.TB003 >= ?" + std::to_string(binds.size());
-  }
-  if (!last.empty()) {
-    binds.emplace_back(last);
-    where += " AND B.TB003 <= ?" + std::to_string(binds.size());
-  }
+  RangeCondition(option, kq::VarArrayLowBound(option, 1), "B.TB003", where, binds);
 }
 
 // Database bytes as HTML text (UTF-8, the markup characters escaped).

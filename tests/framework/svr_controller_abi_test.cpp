@@ -9,6 +9,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "VirtualSlot.h"
 #include "framework/DLLSvrCtrller.h"
 
 #ifdef KQ_GEN
@@ -34,19 +35,7 @@ static_assert(std::is_abstract_v<TDLLSvrController>);
 // Nothing but the vptr: a library's fields follow it.
 static_assert(sizeof(TDLLSvrController) == sizeof(void*));
 
-template <class M>
-std::ptrdiff_t SlotOf(M member) {
-  struct Representation {
-    std::ptrdiff_t ptr;
-    std::ptrdiff_t adj;
-  };
-  static_assert(sizeof(M) == sizeof(Representation));
-  Representation r;
-  std::memcpy(&r, &member, sizeof r);
-  EXPECT_EQ(r.adj, 0);
-  EXPECT_EQ(r.ptr % static_cast<std::ptrdiff_t>(sizeof(void*)), 1) << "not a virtual member";
-  return (r.ptr - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
-}
+using kqtest::SlotOf;
 
 // A controller that records its destruction, to find the destructor's
 // slots in the table a derived class gets.
