@@ -683,6 +683,7 @@ bool TfrmBaseGene::ConfigureConnection(TSocketConnection* Connection) {
         Connection->SetAddress(kq::VarToStr(ini.ServerList.GetElement({0, 0})));
         Connection->SetObjectBroker(nullptr);
         Connection->SetPort(ini.ServerList.GetElement({1, 0}).AsInteger());
+        Connection->SetTokenFile(ini.TokenFile);
       }
     }
     if (!outcome.empty()) {

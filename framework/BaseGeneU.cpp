@@ -463,8 +463,10 @@ void RequiredButtonClick(TfrmBaseGene* Form, kq::TObject* Sender) {
   if (checked) Form->FCheckFailed = result;
   const kq::TNotifyEvent own(SavedHandler(Form->FSavedButtonHandlers, name + ".OnClick"));
   if (period && Form->FCheckFailed) {
+    // Only its own failed check releases the periodic button: a periodic
+    // OK that fails stays periodic.
     const int last = Form->pgOption->PageCount() - 1;
-    if (last >= 0 && Form->pgOption->ActivePage() != Form->pgOption->Pages(last)) {
+    if (Sender == period && last >= 0 && Form->pgOption->ActivePage() != Form->pgOption->Pages(last)) {
       SetOrdPropByName(period, "Down", 0);
       Form->pgOption->Pages(last)->SetTabVisible(false);
     }

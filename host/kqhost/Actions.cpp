@@ -168,7 +168,7 @@ bool ParseKey(std::string_view text, kq::Word& key, kq::TShiftState& shift) {
       key = code;
       return true;
     }
-  if (text.size() >= 2 && (text[0] == 'F' || text[0] == 'f')) {
+  if (text.size() >= 2 && (text[0] == 'F' || text[0] == 'f') && kq::IsDigits(text.substr(1))) {
     int n = 0;
     if (kq::TryStrToInt(text.substr(1), n) && n >= 1 && n <= 12) {
       key = static_cast<kq::Word>(kq::VK_F1 + n - 1);
