@@ -244,6 +244,7 @@ KQ_IMPLEMENT_CLASS(TfrmBaseRpt, [](kq::TClassBuilder<TfrmBaseRpt>& c) {
   c.Method<&TfrmBaseRpt::edNoteIDEnter>("edNoteIDEnter");
   c.Method<&TfrmBaseRpt::edNoteIDExit>("edNoteIDExit");
   c.Method<&TfrmBaseRpt::edSignInIDExit>("edSignInIDExit");
+  c.Method<&TfrmBaseRpt::btnPeriodClick>("btnPeriodClick");
   c.Method<&TfrmBaseRpt::btnQueryClick>("btnQueryClick");
   c.Method<&TfrmBaseRpt::btnDesignClick>("btnDesignClick");
   c.Resource(kq::TFormResource::Parse(FormText()));

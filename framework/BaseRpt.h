@@ -62,7 +62,8 @@ public:
   void edNoteIDEnter(kq::TObject* Sender);
   void edNoteIDExit(kq::TObject* Sender);
   void edSignInIDExit(kq::TObject* Sender);
-  // The direct runs (BaseRptRun.cpp).
+  // The direct runs (BaseRptRun.cpp), not offered in periodic mode.
+  void btnPeriodClick(kq::TObject* Sender);
   void btnQueryClick(kq::TObject* Sender);
   void btnDesignClick(kq::TObject* Sender);
 #if KQ_GEN >= 9

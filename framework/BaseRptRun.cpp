@@ -144,6 +144,18 @@ void TfrmBaseRpt::HideRunningWindow() {
 
 // ---- the three runs ------------------------------------------------------------------------
 
+void TfrmBaseRpt::btnPeriodClick(kq::TObject* Sender) {
+  TfrmBaseOpt::btnPeriodClick(Sender);
+  const bool periodic = btnPeriod->Down();
+  btnQuery->SetEnabled(!periodic && FLocalServer);
+  btnDesign->SetEnabled(!periodic && FLocalServer);
+#if KQ_GEN >= 9
+  btnWebDesign->SetEnabled(!periodic);
+#endif
+  if constexpr (kIsCurrentGeneration)
+    if (DirectQueryLocked()) btnQuery->SetEnabled(false);
+}
+
 void TfrmBaseRpt::btnQueryClick(kq::TObject*) {
   const ButtonLock lock(btnQuery, kIsCurrentGeneration);
   if (!BuildJobParams()) return;

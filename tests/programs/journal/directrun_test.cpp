@@ -206,6 +206,20 @@ TEST_F(DirectRunTest, TheHostsDirectRunsPressOnlyWhatTheFormOffers) {
   }
 }
 
+TEST_F(DirectRunTest, NoDirectRunsInPeriodicMode) {
+  TfrmTstDirect* form = StartDirect();
+  std::vector<kq::TControl*> buttons = {form->btnQuery, form->btnDesign};
+#if KQ_GEN >= 9
+  buttons.push_back(form->btnWebDesign);
+#endif
+  form->btnPeriod->SetDown(true);
+  form->btnPeriodClick(form->btnPeriod);
+  for (kq::TControl* b : buttons) EXPECT_FALSE(b->Enabled()) << b->Name();
+  form->btnPeriod->SetDown(false);
+  form->btnPeriodClick(form->btnPeriod);
+  for (kq::TControl* b : buttons) EXPECT_TRUE(b->Enabled()) << b->Name();
+}
+
 #if KQ_GEN >= 9
 TEST_F(DirectRunTest, TheWebReportProbesAndOpensTheAddress) {
   host.platform.setClock(kq::EncodeDate(2024, 5, 20) + kq::EncodeTime(10, 11, 12, 0));
