@@ -262,6 +262,16 @@ TEST_F(DirectRunTest, ACompanyWithoutASiteOpensNothing) {
   EXPECT_EQ(form->FProgramKind, "R");
 }
 
+TEST_F(DirectRunTest, TheWebReportNeedsTheRequiredFields) {
+  TfrmTstDirect* form = StartDirect();
+  form->spML002->edBegin->SetText(form->GetEmptyDateText());
+  modal.Answer(kq::mrOk);
+  form->btnWebDesign->Click();
+  EXPECT_TRUE(form->runs.empty());
+  EXPECT_TRUE(registered.empty());
+  EXPECT_NE(form->FMsgCodes.find("E;000037"), AnsiString::npos) << form->FMsgCodes;
+}
+
 TEST_F(DirectRunTest, TheValuesInTheAddressAreEscaped) {
   TfrmTstDirect* form = StartDirect();
   form->FUserID = "U 1&x=#";
