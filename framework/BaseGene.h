@@ -11,8 +11,8 @@
 // bodies are the procedures of BaseGeneU.h), keys and page changes.
 //
 // The virtual operations are declared in their fixed order; a program form
-// overrides them. Those whose bodies belong to the scheme and in-process
-// run parts of the framework do nothing here yet.
+// overrides them. Those whose bodies belong to the scheme part of the
+// framework do nothing here yet; the in-process run is BaseGeneRun.cpp.
 #include <cstdint>
 #include <utility>
 #include <vector>

@@ -8,7 +8,8 @@
 // size and width. These go out as framework options after the program's
 // own; the output flags and the report variant are environment elements
 // 13 and 14. At start-up it decides whether the direct query and design
-// buttons are available (their runs come with the direct-run part).
+// buttons are available; their runs, and the web report's, are in
+// BaseRptRun.cpp.
 #include <cstdint>
 
 #include "controls/BtChkBox.h"
