@@ -329,7 +329,8 @@ void ApplyActions(const std::vector<Action>& actions, kq::TCustomForm* form, con
                   std::FILE* log) {
   for (const Action& a : actions) {
     if (!alive()) Fail(a, "the form is gone");
-    std::fprintf(log, "action %s\n", a.text.c_str());
+    // In the ANSI code page, as the dialog and call lines beside it.
+    std::fprintf(log, "action %s\n", Typed(a.text).c_str());
     std::fflush(log);
     ApplyAction(form, a);
     kq::Application()->ProcessMessages();
