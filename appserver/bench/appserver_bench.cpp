@@ -4,8 +4,8 @@
 // - BM_RequestInProcess and BM_RequestLoopback: one Request of one client;
 // - BM_FiftyClients: 50 clients over loopback at once; jobs_per_s against
 //   the bare transaction's rate, and the answer times' p50 and p99.
-// Not a test: run bin/kqappserver_bench by hand (bench/README.md);
-// --smoke runs one short iteration of each (ctest does).
+// Not a test: run bin/kqappserver_bench by hand (bench/README.md); ctest
+// runs one iteration of each as a smoke (--benchmark_min_time=0).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -30,8 +30,6 @@
 #include "tests/appserver/ServerProcess.h"
 
 namespace {
-
-bool smoke = false;
 
 // KQR_BENCH_SERVER names another kqappserver, to measure an earlier build
 // in the same run (with LD_LIBRARY_PATH for its libMortekS.so).
@@ -113,6 +111,8 @@ void BM_BareTransactionPerJob(benchmark::State& state) {
   for (auto* s : {begin, commit, next, insert}) sqlite3_finalize(s);
   sqlite3_close(db);
 }
+// Waiting for the disk is the cost: rates and times are wall-clock ones.
+BENCHMARK(BM_BareTransactionPerJob)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void Submit(benchmark::State& state, const kq::Variant& server) {
   kq::Variant request = kq::test::BuildRequest({});
@@ -134,6 +134,7 @@ void BM_RequestInProcess(benchmark::State& state) {
   }
   KqMortekFini();
 }
+BENCHMARK(BM_RequestInProcess)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void Open(kq::appclient::SocketConnection& connection, int port) {
   connection.SetAddress("127.0.0.1");
@@ -150,13 +151,14 @@ void BM_RequestLoopback(benchmark::State& state) {
   Submit(state, connection.AppServer());
   connection.Close();
 }
+BENCHMARK(BM_RequestLoopback)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // Every client sends its requests one after the other, as an options form
 // does; an iteration is all of them, timed from the first send to the last
 // answer.
 void BM_FiftyClients(benchmark::State& state) {
   const int clients = static_cast<int>(state.range(0));
-  const int requests = smoke ? 2 : static_cast<int>(state.range(1));
+  const int requests = static_cast<int>(state.range(1));
   DataFolder data;
   kq::test::ServerProcess process(ServerExe(), data.Path());
   std::vector<std::unique_ptr<kq::appclient::SocketConnection>> connections;
@@ -200,40 +202,8 @@ void BM_FiftyClients(benchmark::State& state) {
   for (auto& c : connections) c->Close();
 }
 
+BENCHMARK(BM_FiftyClients)->Args({50, 40})->UseManualTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-int main(int argc, char** argv) {
-  // --smoke: every benchmark once, briefly, so a run proves they work.
-  std::vector<char*> args;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--smoke") == 0)
-      smoke = true;
-    else
-      args.push_back(argv[i]);
-  }
-  auto each = [](benchmark::internal::Benchmark* b) {
-    if (smoke) b->Iterations(1);
-    return b;
-  };
-  // Waiting for the disk is the cost: rates and times are wall-clock ones.
-  each(benchmark::RegisterBenchmark("BM_BareTransactionPerJob", BM_BareTransactionPerJob))
-      ->UseRealTime()
-      ->Unit(benchmark::kMicrosecond);
-  each(benchmark::RegisterBenchmark("BM_RequestInProcess", BM_RequestInProcess))
-      ->UseRealTime()
-      ->Unit(benchmark::kMicrosecond);
-  each(benchmark::RegisterBenchmark("BM_RequestLoopback", BM_RequestLoopback))
-      ->UseRealTime()
-      ->Unit(benchmark::kMicrosecond);
-  each(benchmark::RegisterBenchmark("BM_FiftyClients", BM_FiftyClients))
-      ->Args({50, 40})
-      ->UseManualTime()
-      ->Iterations(smoke ? 1 : 5)
-      ->Unit(benchmark::kMillisecond);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();
