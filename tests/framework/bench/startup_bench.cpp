@@ -122,8 +122,15 @@ void RunEach(benchmark::State& state, const std::vector<std::string>& args, cons
   state.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024.0;
 }
 
+// KQR_BENCH_KQHOST names another kqhost, to measure an earlier build in
+// the same run (with LD_LIBRARY_PATH for its libraries).
+std::string Host() {
+  const char* other = std::getenv("KQR_BENCH_KQHOST");
+  return other && *other ? other : KQ_KQHOST;
+}
+
 void StartPath(benchmark::State& state, Setup& setup, const std::string& plugin, const std::string& params) {
-  RunEach(state, {KQ_KQHOST, "--config", setup.Config(), "--batch", "--params", params, plugin}, setup.Env());
+  RunEach(state, {Host(), "--config", setup.Config(), "--batch", "--params", params, plugin}, setup.Env());
 }
 
 void Start(benchmark::State& state, Setup& setup, const std::string& plugin, const std::string& params) {
