@@ -10,6 +10,7 @@
 //                the client INI, the application server in-process
 //   HostedSocket TSTB01C over kqappserver on loopback
 //   Journal      the journal options form QOPR52C.so, headless
+//   JournalBig5  the same with a Big5 database (GB interface)
 //
 // The difference between Empty and Hosted is what the hosted start costs.
 // Times are wall-clock ones (the parent only waits); peak_MiB is the
@@ -96,9 +97,11 @@ public:
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
-  void ServerAt(const std::string& address, int port) {
+  // dbCodePage "950": a Big5 database behind the GB interface.
+  void ServerAt(const std::string& address, int port, const std::string& dbCodePage = "936") {
     Write(root_ / "client" / "CorvaneC.ini",
-          "[Server Information]\nComputerName=" + address + "\nServerPort=" + std::to_string(port) + "\n");
+          "[Server Information]\nComputerName=" + address + "\nServerPort=" + std::to_string(port) +
+              "\n[CodePage]\nUICodePage=936\nDBCodePage=" + dbCodePage + "\n");
   }
   std::vector<std::string> Env() const {
     return {"KQR_REGISTRY=" + (root_ / "registry.ini").string(), "KQR_COM_REGISTRY=" + (root_ / "com.ini").string(),
@@ -161,11 +164,20 @@ void Journal(benchmark::State& state) {
   StartPath(state, setup, std::string(KQ_DELIVER_DIR) + "/QOPR52C.so", "2,1,cbo01");
 }
 
+// The same start with a Big5 database: the form's texts go through the
+// GB/Big5 converter.
+void JournalBig5(benchmark::State& state) {
+  Setup setup;
+  setup.ServerAt("127.0.0.1", 211, "950");
+  StartPath(state, setup, std::string(KQ_DELIVER_DIR) + "/QOPR52C.so", "2,1,cbo01");
+}
+
 BENCHMARK(EmptyProgram)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Empty)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Hosted)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HostedSocket)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Journal)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(JournalBig5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
