@@ -128,6 +128,14 @@ void TKqRadioButton::PaintCaption(TCanvas& c) {
   c.SetFont(Font());
   c.Rectangle(r.Left - 4, r.Top - 4, r.Right + 4, r.Bottom + 4);
   c.DrawText(Caption(), r, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  // The wipe took the platform's focus frame with the caption: it goes
+  // back around the caption drawn here.
+  if (Focused()) {
+    TRect text = r;
+    c.DrawText(Caption(), text, DT_SINGLELINE | DT_LEFT | DT_CALCRECT);
+    const int top = r.Top + (r.Height() - text.Height()) / 2;
+    c.DrawFocusRect(Rect(r.Left - 1, top - 1, r.Left + text.Width() + 1, top + text.Height() + 1));
+  }
 }
 
 } // namespace kqr

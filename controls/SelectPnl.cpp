@@ -110,7 +110,9 @@ void TSelectPanel::CreateParts() {
   chkType->SetBounds(16, 17, chkType->Width(), chkType->Height());
   chkType->SetCaption(hintWord_);
   chkType->SetParentFont(true);
-  chkType->SetShowHint(ShowHint());
+  // The type box and the range edits leave ShowHint to follow the panel
+  // (setting it would cut them loose), so their hints show wherever the
+  // panel's would.
   chkType->SetChecked(Designing());
 
   auto makeInner = [this] {
@@ -137,7 +139,6 @@ void TSelectPanel::CreateParts() {
     e->SetParentFont(true);
     e->SetEditMask("");
     e->SetText("");
-    e->SetShowHint(ShowHint());
     return e;
   };
   auto makeButton = [this](TGSpeedButton* b, TWinControl* parent, int glyph, int images) {
@@ -625,6 +626,9 @@ void TSelectPanel::OrderRangeEnds() {
 }
 
 void TSelectPanel::OrderDates(const AnsiString& s, const AnsiString& e) {
+  if (orderValidDatesOnly_ && !(IsValidDateText(s, dateType_, dateSign_, blankText_) &&
+                                IsValidDateText(e, dateType_, dateSign_, blankText_)))
+    return;
   if (DateTextValue(s, dateType_, dateSign_, blankText_) > DateTextValue(e, dateType_, dateSign_, blankText_)) {
     edBegin->SetText(e);
     edFinal->SetText(s);

@@ -144,6 +144,12 @@ public:
   TCheckDuplicate CheckDuplicate() const { return checkDuplicate_; }
   void SetCheckDuplicate(TCheckDuplicate v);
 
+  // Set while the form checks the panel as a date field: typed dates are
+  // put in order only when both ends are valid dates, so the check finds
+  // a wrong end in the edit it was typed into.
+  bool OrderValidDatesOnly() const { return orderValidDatesOnly_; }
+  void SetOrderValidDatesOnly(bool v) { orderValidDatesOnly_ = v; }
+
   // The text edBegin shows when empty under EditMask.
   const kq::AnsiString& BlankText() const { return blankText_; }
   int SortColumn() const { return sortColumn_; }
@@ -246,6 +252,7 @@ private:
   TDateType dateType_ = dt_NoneCare;
   kq::AnsiString dateSign_ = "/";
   bool autoChangeDateSite_ = true;
+  bool orderValidDatesOnly_ = false;
   bool useDiscard_ = false;
   kq::AnsiString discard_;
   kq::AnsiString editMask_;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/base/DateTime.h"
+#include "platform/base/Format.h"
 
 namespace kqr {
 
@@ -64,13 +65,17 @@ int CompareMagnitude(const Decimal& a, const Decimal& b) {
 
 } // namespace
 
-double DateTextValue(const kq::AnsiString& text, TDateType type, const kq::AnsiString& sign,
-                     const kq::AnsiString& blankText) {
+namespace {
+
+// Year, month and day of a date text as DateTextValue reads it; false
+// when it cannot be read. separators: how often the sign occurs.
+bool ReadDateText(const kq::AnsiString& text, TDateType type, const kq::AnsiString& sign,
+                  const kq::AnsiString& blankText, int& year, int& month, int& day, int& separators) {
   kq::AnsiString t = kq::Trim(text);
-  if (t.empty() || t == kq::Trim(blankText)) return 0;
-  const int count = CountOf(t, sign);
-  if (count != 1 && count != 2) return 0;
-  if (count == 1) {
+  if (t.empty() || t == kq::Trim(blankText)) return false;
+  separators = CountOf(t, sign);
+  if (separators != 1 && separators != 2) return false;
+  if (separators == 1) {
     switch (type) {
       case dt_YYYYMMDD:
       case dt_YYMMDD:
@@ -82,25 +87,41 @@ double DateTextValue(const kq::AnsiString& text, TDateType type, const kq::AnsiS
   }
   const size_t first = t.find(sign);
   const size_t second = first == kq::AnsiString::npos ? first : t.find(sign, first + sign.size());
-  if (second == kq::AnsiString::npos) return 0;
+  if (second == kq::AnsiString::npos) return false;
   std::string_view all = t;
   int a = 0, b = 0, c = 0;
   if (!ReadField(all.substr(0, first), a) ||
       !ReadField(all.substr(first + sign.size(), second - first - sign.size()), b) ||
       !ReadField(all.substr(second + sign.size()), c))
-    return 0;
-  int year = 0, month = 0, day = 0;
+    return false;
   switch (type) {
     case dt_YYYYMMDD: year = a, month = b, day = c; break;
     case dt_MMDDYYYY: year = c, month = a, day = b; break;
     case dt_DDMMYYYY: year = c, month = b, day = a; break;
     case dt_YYMMDD:
     case dt_YYYMMDD: year = a + 1911, month = b, day = c; break;
-    case dt_NoneCare: return 0;
+    case dt_NoneCare: return false;
   }
+  return true;
+}
+
+} // namespace
+
+double DateTextValue(const kq::AnsiString& text, TDateType type, const kq::AnsiString& sign,
+                     const kq::AnsiString& blankText) {
+  int year = 0, month = 0, day = 0, separators = 0;
   kq::TDateTime date = 0;
-  if (!kq::TryEncodeDate(year, month, day, date)) return 0;
+  if (!ReadDateText(text, type, sign, blankText, year, month, day, separators) ||
+      !kq::TryEncodeDate(year, month, day, date))
+    return 0;
   return date;
+}
+
+bool IsValidDateText(const kq::AnsiString& text, TDateType type, const kq::AnsiString& sign,
+                     const kq::AnsiString& blankText) {
+  int year = 0, month = 0, day = 0, separators = 0;
+  if (!ReadDateText(text, type, sign, blankText, year, month, day, separators) || separators != 2) return false;
+  return IsValidYMDStr(kq::Format("%d%.2d%.2d", {year, month, day}));
 }
 
 int CompareDecimalTexts(const kq::AnsiString& a, const kq::AnsiString& b) {

@@ -16,6 +16,12 @@ namespace kqr {
 double DateTextValue(const kq::AnsiString& text, TDateType type, const kq::AnsiString& sign,
                      const kq::AnsiString& blankText);
 
+// Whether a date text is a whole valid date as the date fields' check takes
+// it: all three fields given and, as "YYYYMMDD", a valid date text
+// (IsValidYMDStr). The blank text and dt_NoneCare are not.
+bool IsValidDateText(const kq::AnsiString& text, TDateType type, const kq::AnsiString& sign,
+                     const kq::AnsiString& blankText);
+
 // Compares two decimal texts (an optional sign, digits, an optional "."
 // and digits; blanks around are ignored) by their value, exactly: < 0, 0
 // or > 0. A text that is not such a number counts as 0.

@@ -91,6 +91,7 @@ inherited frmBaseGene: TfrmBaseGene
         Top = 0
         Caption = 'ViewIcon'
         DropdownMenu = mnList
+        Hint = '查看方式'
         ImageIndex = 4
         Style = tbsDropDown
       end
@@ -271,9 +272,8 @@ constexpr const char* kPublicVerDefault = "[公用版]";
 constexpr const char* kTestUser = "796";
 constexpr const char* kTestCompany = "DEMO01";
 
-// The glyph pictures of the form file's OK and Cancel buttons: a strip of
-// `images` 16 x 16 images on the olive transparent colour, the second one
-// greyed.
+} // namespace
+
 kq::TOwned<kq::TBitmap> ButtonPicture(bool ok, int images) {
   constexpr int n = 16;
   const kq::TColor olive = kq::RGB(128, 128, 0);
@@ -298,6 +298,8 @@ kq::TOwned<kq::TBitmap> ButtonPicture(bool ok, int images) {
   }
   return bmp;
 }
+
+namespace {
 
 // The pictures of the scheme panel's image lists, size x size: 0 a scheme,
 // 1 save, 2 open, 3 delete, 4 views.

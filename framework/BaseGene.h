@@ -39,6 +39,11 @@ using kq::WideString;
 // The colour of a required field (a light yellow).
 inline constexpr kq::TColor kRequiredColor = 0xAFFFFF;
 
+// The glyph pictures of the form files' OK and Cancel buttons: a strip of
+// `images` 16 x 16 images on the olive transparent colour, the second one
+// greyed.
+kq::TOwned<kq::TBitmap> ButtonPicture(bool ok, int images);
+
 class TfrmBaseGene : public TKQForm {
   KQ_CLASS(TfrmBaseGene, TKQForm)
 public:

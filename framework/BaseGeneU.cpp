@@ -222,6 +222,7 @@ void SetDateFields(TfrmBaseGene* Form, const AnsiString& Names) {
       if (kq::TComponent* c = Form->FindComponent(name)) {
         Unhook(Form->FSavedDateHandlers, c, "OnEnter");
         Unhook(Form->FSavedDateHandlers, c, "OnExit");
+        if (auto* panel = dynamic_cast<TSelectPanel*>(c)) panel->SetOrderValidDatesOnly(false);
       }
   // New names come first; a list naming the print date replaces the old.
   if (names.find("edPrintDate") == AnsiString::npos && !Form->FDateFields.empty())
@@ -236,6 +237,9 @@ void SetDateFields(TfrmBaseGene* Form, const AnsiString& Names) {
       panel->SetValueType(vt_Date);
       panel->SetDateSign(Form->FDateSeparator);
       panel->SetDateType(DateTypeOf(Form->FDateFormat));
+      // A wrong end stays where it was typed, for the check to report it
+      // there.
+      panel->SetOrderValidDatesOnly(true);
     }
   }
 }
@@ -247,9 +251,15 @@ void CheckDateFieldEnter(TfrmBaseGene* Form, kq::TObject* Sender) {
 
 void CheckDateFieldExit(TfrmBaseGene* Form, kq::TObject* Sender) {
   // Leaving by Cancel checks nothing (the older generation checks).
-  if (kIsCurrentGeneration && Form->btnCancel && Form->ActiveControl() == Form->btnCancel) return;
+  const bool toCancel = Form->btnCancel && Form->ActiveControl() == Form->btnCancel;
+  if (kIsCurrentGeneration && toCancel) return;
+  // A press on Cancel that led here: the failed check takes the focus
+  // back, which would swallow the click and keep the user in the form.
+  const bool cancelPressed = toCancel && Form->btnCancel->MouseFocusing();
   Form->FCheckFailed = false;
   if (auto* w = dynamic_cast<kq::TWinControl*>(Sender)) FieldHandling(Form, w, "OnExit");
+  // The message has been shown: the click goes on and closes the form.
+  if (cancelPressed && Form->FCheckFailed) kq::PostMessage(Form->btnCancel->Handle(), kq::BM_CLICK);
 }
 
 bool CheckDateField(TfrmBaseGene* Form, kq::TWinControl* Control, bool Entering) {
@@ -453,8 +463,10 @@ void RequiredButtonClick(TfrmBaseGene* Form, kq::TObject* Sender) {
   if (checked) Form->FCheckFailed = result;
   const kq::TNotifyEvent own(SavedHandler(Form->FSavedButtonHandlers, name + ".OnClick"));
   if (period && Form->FCheckFailed) {
+    // Only its own failed check releases the periodic button: a periodic
+    // OK that fails stays periodic.
     const int last = Form->pgOption->PageCount() - 1;
-    if (last >= 0 && Form->pgOption->ActivePage() != Form->pgOption->Pages(last)) {
+    if (Sender == period && last >= 0 && Form->pgOption->ActivePage() != Form->pgOption->Pages(last)) {
       SetOrdPropByName(period, "Down", 0);
       Form->pgOption->Pages(last)->SetTabVisible(false);
     }

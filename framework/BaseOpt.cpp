@@ -17,8 +17,8 @@ namespace kqr {
 
 namespace {
 
-// The additions to TfrmBaseGene's form file. The period page stays empty
-// here; it is the last page of every form derived from this one.
+// The additions to TfrmBaseGene's form file. The period page is the last
+// page of every form derived from this one.
 constexpr const char* kFormText = R"(
 inherited frmBaseOpt: TfrmBaseOpt
   inherited pgOption: TExtPageControl
@@ -151,6 +151,7 @@ inherited frmBaseOpt: TfrmBaseOpt
         Height = 17
         Caption = '完成后通知'
         TabOrder = 2
+        OnClick = chkNotifyClick
       end
       object btnNotify: TF2Button
         Left = 108
@@ -161,6 +162,7 @@ inherited frmBaseOpt: TfrmBaseOpt
         AutoAlign = False
         Enabled = False
         GlyphIndex = 39
+        OnClick = btnNotifyClick
       end
       object grpAlarm: TGroupBox
         Left = 8
@@ -202,6 +204,633 @@ inherited frmBaseOpt: TfrmBaseOpt
     object tsPeriodOption: TTabSheet
       Caption = '周期性设置'
       ImageIndex = 2
+      OnShow = tsPeriodOptionShow
+      object lblPeriod1: TLabel
+        Left = 12
+        Top = 8
+        Caption = '运行时间'
+      end
+      object sePeriodHour: TSpinEdit
+        Left = 72
+        Top = 4
+        Width = 40
+        Height = 21
+        MaxLength = 2
+        MaxValue = 23
+        MinValue = 0
+        TabOrder = 0
+        Value = 0
+        OnExit = sePeriodHourExit
+      end
+      object lblPeriod2: TLabel
+        Left = 114
+        Top = 8
+        Caption = '时'
+      end
+      object sePeriodMin: TSpinEdit
+        Left = 132
+        Top = 4
+        Width = 40
+        Height = 21
+        MaxLength = 2
+        MaxValue = 59
+        MinValue = 0
+        TabOrder = 1
+        Value = 0
+        OnExit = sePeriodHourExit
+      end
+      object lblPeriod3: TLabel
+        Left = 174
+        Top = 8
+        Caption = '分'
+      end
+      object gbCycleStyle: TGroupBox
+        Left = 4
+        Top = 28
+        Width = 356
+        Height = 90
+        Caption = '循环模式'
+        TabOrder = 2
+        object rdoEveryday: TKqRadioButton
+          Left = 10
+          Top = 14
+          Width = 70
+          Height = 17
+          Caption = '每天'
+          Checked = True
+          TabOrder = 0
+          OnClick = rdoEverydayClick
+        end
+        object rdoEveryWeek: TKqRadioButton
+          Left = 10
+          Top = 32
+          Width = 70
+          Height = 17
+          Caption = '每周'
+          TabOrder = 1
+          OnClick = rdoEveryWeekClick
+        end
+        object rdoEveryMonth: TKqRadioButton
+          Left = 10
+          Top = 50
+          Width = 70
+          Height = 17
+          Caption = '每月'
+          TabOrder = 2
+          OnClick = rdoEveryMonthClick
+        end
+)"
+#if KQ_GEN >= 9
+                                  R"(        object rbEveryHour: TKqRadioButton
+          Left = 10
+          Top = 68
+          Width = 70
+          Height = 17
+          Caption = '每小时'
+          TabOrder = 3
+          OnClick = rbEveryHourClick
+        end
+)"
+#endif
+                                  R"(        object pnDay: TPanel
+          Left = 110
+          Top = 13
+          Width = 240
+          Height = 52
+          BevelOuter = bvNone
+          TabOrder = 4
+          object lblPeriod4: TLabel
+            Left = 4
+            Top = 8
+            Caption = '每'
+          end
+          object meDay: TMaskEdit
+            Left = 24
+            Top = 4
+            Width = 40
+            Height = 21
+            MaxLength = 3
+            TabOrder = 0
+            Text = '1'
+            OnExit = meDayExit
+          end
+          object lblPeriod5: TLabel
+            Left = 68
+            Top = 8
+            Caption = '天'
+          end
+        end
+        object pnWeek: TPanel
+          Left = 110
+          Top = 13
+          Width = 240
+          Height = 52
+          BevelOuter = bvNone
+          TabOrder = 5
+          Visible = False
+          object lblPeriod6: TLabel
+            Left = 4
+            Top = 8
+            Caption = ' 重复于每'
+          end
+          object meWeek: TMaskEdit
+            Left = 64
+            Top = 4
+            Width = 28
+            Height = 21
+            MaxLength = 2
+            TabOrder = 0
+            Text = '1'
+            OnExit = meDayExit
+          end
+          object lblPeriod7: TLabel
+            Left = 96
+            Top = 8
+            Caption = '周的'
+          end
+          object cboDayofWeek: TComboBox
+            Left = 126
+            Top = 4
+            Width = 80
+            Height = 21
+            Style = csDropDownList
+            Items.Strings = ('星期日' '星期一' '星期二' '星期三' '星期四' '星期五' '星期六')
+            TabOrder = 1
+          end
+        end
+        object pnMonth: TPanel
+          Left = 110
+          Top = 13
+          Width = 240
+          Height = 52
+          BevelOuter = bvNone
+          TabOrder = 6
+          Visible = False
+          object rdomonth_1: TRadioButton
+            Left = 4
+            Top = 6
+            Width = 36
+            Height = 17
+            Caption = '每'
+            Checked = True
+            TabOrder = 0
+            OnClick = rdomonth_1Click
+          end
+          object meMonth_M1: TMaskEdit
+            Left = 42
+            Top = 4
+            Width = 28
+            Height = 21
+            MaxLength = 2
+            TabOrder = 1
+            Text = '1'
+            OnExit = meDayExit
+          end
+          object lblPeriod8: TLabel
+            Left = 74
+            Top = 8
+            Caption = '个月的'
+          end
+          object meMonth_D: TMaskEdit
+            Left = 116
+            Top = 4
+            Width = 28
+            Height = 21
+            MaxLength = 2
+            TabOrder = 2
+            Text = '1'
+            OnExit = meMonth_DExit
+          end
+          object lblPeriod9: TLabel
+            Left = 148
+            Top = 8
+            Caption = '日'
+          end
+          object rdomonth_2: TRadioButton
+            Left = 4
+            Top = 30
+            Width = 36
+            Height = 17
+            Caption = '每'
+            TabOrder = 3
+            OnClick = rdomonth_2Click
+          end
+          object meMonth_M2: TMaskEdit
+            Left = 42
+            Top = 28
+            Width = 28
+            Height = 21
+            MaxLength = 2
+            TabOrder = 4
+            Text = '1'
+            OnExit = meDayExit
+          end
+          object lblPeriod10: TLabel
+            Left = 74
+            Top = 32
+            Caption = '个月的'
+          end
+          object cbo1Month_M2: TComboBox
+            Left = 116
+            Top = 28
+            Width = 62
+            Height = 21
+            Style = csDropDownList
+            Items.Strings = ('第 1 个' '第 2 个' '第 3 个' '第 4 个' '最后')
+            TabOrder = 5
+          end
+          object cbo2Month_M2: TComboBox
+            Left = 180
+            Top = 28
+            Width = 62
+            Height = 21
+            Style = csDropDownList
+            Items.Strings = ('星期日' '星期一' '星期二' '星期三' '星期四' '星期五' '星期六')
+            TabOrder = 6
+          end
+        end
+)"
+#if KQ_GEN >= 9
+                                  R"(        object pnEveryHour: TPanel
+          Left = 103
+          Top = 70
+          Width = 240
+          Height = 24
+          BevelOuter = bvNone
+          TabOrder = 7
+          Visible = False
+          object lblEveryHour: TDBLabel
+            Left = 4
+            Top = 5
+            Caption = '每隔'
+            AutoAlign = False
+            AutoCaption = False
+          end
+          object edEveryHour: TKqEdit
+            Left = 34
+            Top = 1
+            Width = 50
+            Height = 21
+            MaxLength = 6
+            TabOrder = 0
+            OnExit = edEveryHourExit
+            OnKeyPress = edEveryHourKeyPress
+          end
+          object lblEveryHourEx: TLabel
+            Left = 88
+            Top = 5
+            Caption = '小时处理一次数据'
+          end
+        end
+)"
+#endif
+                                  R"(      end
+      object gbCycleRang: TGroupBox
+        Left = 4
+        Top = 120
+        Width = 356
+        Height = 82
+        Caption = '循环范围'
+        TabOrder = 3
+        object lblPeriod11: TLabel
+          Left = 8
+          Top = 18
+          Caption = '开始日期'
+        end
+        object meStartDate: TMaskEdit
+          Left = 62
+          Top = 14
+          Width = 80
+          Height = 21
+          TabOrder = 0
+          Text = ''
+        end
+        object btnStartDate: TF2Button
+          Left = 144
+          Top = 14
+          Width = 21
+          Height = 21
+          Hint = '日期快手'
+          AutoAlign = True
+          F2Control = meStartDate
+          GlyphIndex = 9
+        end
+        object rbCycleRang_1: TRadioButton
+          Left = 172
+          Top = 12
+          Width = 170
+          Height = 17
+          Caption = '没有退出日期'
+          Checked = True
+          TabOrder = 1
+          OnClick = rbCycleRang_1Click
+        end
+        object rbCycleRang_2: TRadioButton
+          Left = 172
+          Top = 34
+          Width = 60
+          Height = 17
+          Caption = '在反复'
+          TabOrder = 2
+          OnClick = rbCycleRang_2Click
+        end
+        object meCycleRang_2: TMaskEdit
+          Left = 234
+          Top = 32
+          Width = 34
+          Height = 21
+          MaxLength = 3
+          TabOrder = 3
+          Text = '1'
+          OnChange = meCycleRang_2Change
+          OnExit = meDayExit
+        end
+        object lblPeriod12: TLabel
+          Left = 272
+          Top = 36
+          Caption = '次后退出'
+        end
+        object rbCycleRang_3: TRadioButton
+          Left = 172
+          Top = 56
+          Width = 76
+          Height = 17
+          Caption = '退出日期'
+          TabOrder = 4
+          OnClick = rbCycleRang_3Click
+        end
+        object meEndDate: TMaskEdit
+          Left = 250
+          Top = 54
+          Width = 80
+          Height = 21
+          TabOrder = 5
+          Text = ''
+          OnChange = meEndDateChange
+          OnExit = meEndDateExit
+        end
+        object btnEndDate: TF2Button
+          Left = 332
+          Top = 54
+          Width = 21
+          Height = 21
+          Hint = '日期快手'
+          AutoAlign = True
+          F2Control = meEndDate
+          GlyphIndex = 9
+        end
+      end
+      object gbDynamicFields: TGroupBox
+        Left = 4
+        Top = 204
+        Width = 356
+        Height = 126
+        Caption = '变动字段'
+        TabOrder = 4
+        object lblPeriod13: TLabel
+          Left = 8
+          Top = 20
+          Caption = '   条件:'
+        end
+        object cbocondition: TComboBox
+          Left = 62
+          Top = 16
+          Width = 200
+          Height = 21
+          Style = csDropDownList
+          TabOrder = 0
+          OnChange = cboconditionChange
+        end
+        object pnSp: TPanel
+          Left = 2
+          Top = 40
+          Width = 352
+          Height = 84
+          BevelOuter = bvNone
+          TabOrder = 1
+          object spChangeDate_B: TBitCheckBox
+            Left = 0
+            Top = 2
+            Width = 100
+            Height = 17
+            Caption = '变动起始日期'
+            TabOrder = 0
+            OnClick = spChangeDate_BClick
+          end
+          object lblRunDay_B: TLabel
+            Left = 104
+            Top = 4
+            Caption = '=预定运行日'
+          end
+          object seDay_B1: TSpinEdit
+            Left = 20
+            Top = 20
+            Width = 44
+            Height = 21
+            Enabled = False
+            MaxValue = 99
+            MinValue = -99
+            TabOrder = 1
+            Value = 0
+            OnChange = seDay_B1Change
+            OnEnter = seDay_B1Enter
+            OnExit = seDay_B1Exit
+          end
+          object cboDay_B1: TComboBox
+            Left = 66
+            Top = 20
+            Width = 44
+            Height = 21
+            Style = csDropDownList
+            Enabled = False
+            Items.Strings = ('周' '月')
+            TabOrder = 2
+            OnChange = seDay_B1Change
+            OnEnter = seDay_B1Enter
+          end
+          object cboDay_B2: TComboBox
+            Left = 112
+            Top = 20
+            Width = 76
+            Height = 21
+            Style = csDropDownList
+            Enabled = False
+            Items.Strings = ('加/减' '第一天' '最后一天')
+            TabOrder = 3
+            OnChange = cboDay_B2Change
+            OnEnter = seDay_B1Enter
+          end
+          object seDay_B2: TSpinEdit
+            Left = 190
+            Top = 20
+            Width = 50
+            Height = 21
+            Enabled = False
+            MaxValue = 999
+            MinValue = -999
+            TabOrder = 4
+            Value = 0
+            OnChange = seDay_B1Change
+            OnEnter = seDay_B1Enter
+            OnExit = seDay_B1Exit
+          end
+          object lblDays_B: TLabel
+            Left = 244
+            Top = 24
+            Caption = '天'
+          end
+          object spChangeDate_E: TBitCheckBox
+            Left = 0
+            Top = 44
+            Width = 100
+            Height = 17
+            Caption = '变动截止日期'
+            TabOrder = 5
+            OnClick = spChangeDate_EClick
+          end
+          object lblRunDay_E: TLabel
+            Left = 104
+            Top = 46
+            Caption = '=预定运行日'
+          end
+          object seDay_E1: TSpinEdit
+            Left = 20
+            Top = 62
+            Width = 44
+            Height = 21
+            Enabled = False
+            MaxValue = 99
+            MinValue = -99
+            TabOrder = 6
+            Value = 0
+            OnChange = seDay_B1Change
+            OnEnter = seDay_B1Enter
+            OnExit = seDay_B1Exit
+          end
+          object cboDay_E1: TComboBox
+            Left = 66
+            Top = 62
+            Width = 44
+            Height = 21
+            Style = csDropDownList
+            Enabled = False
+            Items.Strings = ('周' '月')
+            TabOrder = 7
+            OnChange = seDay_B1Change
+            OnEnter = seDay_B1Enter
+          end
+          object cboDay_E2: TComboBox
+            Left = 112
+            Top = 62
+            Width = 76
+            Height = 21
+            Style = csDropDownList
+            Enabled = False
+            Items.Strings = ('加/减' '第一天' '最后一天')
+            TabOrder = 8
+            OnChange = cboDay_E2Change
+            OnEnter = seDay_B1Enter
+          end
+          object seDay_E2: TSpinEdit
+            Left = 190
+            Top = 62
+            Width = 50
+            Height = 21
+            Enabled = False
+            MaxValue = 999
+            MinValue = -999
+            TabOrder = 9
+            Value = 0
+            OnChange = seDay_B1Change
+            OnEnter = seDay_B1Enter
+            OnExit = seDay_B1Exit
+          end
+          object lblDays_E: TLabel
+            Left = 244
+            Top = 66
+            Caption = '天'
+          end
+        end
+        object pnEdit: TPanel
+          Left = 2
+          Top = 40
+          Width = 352
+          Height = 84
+          BevelOuter = bvNone
+          TabOrder = 2
+          object edChangeDate: TBitCheckBox
+            Left = 0
+            Top = 2
+            Width = 100
+            Height = 17
+            Caption = '变动日期'
+            TabOrder = 0
+            OnClick = edChangeDateClick
+          end
+          object lblRunDay1: TLabel
+            Left = 104
+            Top = 4
+            Caption = '=预定运行日'
+          end
+          object seDay1: TSpinEdit
+            Left = 20
+            Top = 20
+            Width = 44
+            Height = 21
+            Enabled = False
+            MaxValue = 99
+            MinValue = -99
+            TabOrder = 1
+            Value = 0
+            OnChange = seDay1Change
+            OnEnter = seDay1Enter
+            OnExit = seDay_B1Exit
+          end
+          object cboDay1: TComboBox
+            Left = 66
+            Top = 20
+            Width = 44
+            Height = 21
+            Style = csDropDownList
+            Enabled = False
+            Items.Strings = ('周' '月')
+            TabOrder = 2
+            OnChange = seDay1Change
+            OnEnter = seDay1Enter
+          end
+          object cboDay2: TComboBox
+            Left = 112
+            Top = 20
+            Width = 76
+            Height = 21
+            Style = csDropDownList
+            Enabled = False
+            Items.Strings = ('加/减' '第一天' '最后一天')
+            TabOrder = 3
+            OnChange = cboDay2Change
+            OnEnter = seDay1Enter
+          end
+          object seDay2: TSpinEdit
+            Left = 190
+            Top = 20
+            Width = 50
+            Height = 21
+            Enabled = False
+            MaxValue = 999
+            MinValue = -999
+            TabOrder = 4
+            Value = 0
+            OnChange = seDay1Change
+            OnEnter = seDay1Enter
+            OnExit = seDay_B1Exit
+          end
+          object lblDays1: TLabel
+            Left = 244
+            Top = 24
+            Caption = '天'
+          end
+        end
+      end
     end
   end
   inherited Panel1: TPanel
@@ -217,6 +846,7 @@ inherited frmBaseOpt: TfrmBaseOpt
       AllowAllUp = True
       GroupIndex = 2
       Caption = '周期性'
+      OnClick = btnPeriodClick
     end
     object btnSpd: TSpeedButton
       Left = 405
@@ -358,6 +988,8 @@ bool ReadTimePart(const kq::TCustomEdit* Edit, int& Value) { return kq::TryStrTo
 
 } // namespace
 
+void PublishPeriodMembers(kq::TClassBuilder<TfrmBaseOpt>& c);  // BaseOptPeriod.cpp
+
 // The controls only the current generation's form file has.
 void PublishCurrentFields([[maybe_unused]] kq::TClassBuilder<TfrmBaseOpt>& c) {
 #if KQ_GEN >= 9
@@ -365,6 +997,8 @@ void PublishCurrentFields([[maybe_unused]] kq::TClassBuilder<TfrmBaseOpt>& c) {
   c.Field("btnNotify", &TfrmBaseOpt::btnNotify);
   c.Field("btnOK01", &TfrmBaseOpt::btnOK01);
   c.Field("btnOK02", &TfrmBaseOpt::btnOK02);
+  c.Method<&TfrmBaseOpt::chkNotifyClick>("chkNotifyClick");
+  c.Method<&TfrmBaseOpt::btnNotifyClick>("btnNotifyClick");
 #endif
 }
 
@@ -383,6 +1017,7 @@ KQ_IMPLEMENT_CLASS(TfrmBaseOpt, [](kq::TClassBuilder<TfrmBaseOpt>& c) {
   c.Field("lblMin", &TfrmBaseOpt::lblMin);
   c.Field("lblSec", &TfrmBaseOpt::lblSec);
   PublishCurrentFields(c);
+  PublishPeriodMembers(c);
   c.Field("grpAlarm", &TfrmBaseOpt::grpAlarm);
   c.Field("chkAlarm", &TfrmBaseOpt::chkAlarm);
   c.Field("chkKqPager", &TfrmBaseOpt::chkKqPager);
@@ -520,11 +1155,6 @@ void TfrmBaseOpt::CollectSchemeControls() {
   }
 }
 
-// The period tab's operations come with the periodic schedule.
-void TfrmBaseOpt::InitPeriodTab() {}
-void TfrmBaseOpt::BuildCyclePattern() {}
-void TfrmBaseOpt::StoreVariableField() {}
-
 // ---- the system page ------------------------------------------------------------------
 
 void TfrmBaseOpt::ArrangeSystemPage() {
@@ -623,13 +1253,17 @@ void TfrmBaseOpt::rdoExceptTimeClick(kq::TObject*) {
     RebuildRequired(FTimeRequired);
     return;
   }
+  RebuildRequired(PeriodRequired(false));
+}
+
+AnsiString TfrmBaseOpt::PeriodRequired(bool WithSaved) const {
   AnsiString names;
-  for (const AnsiString* part : {&FPatternRequired, &FRangeRequired, &FTimeRequired}) {
-    if (part->empty()) continue;
+  for (const AnsiString* part : {&FSavedRequired, &FPatternRequired, &FRangeRequired, &FTimeRequired}) {
+    if (part->empty() || (part == &FSavedRequired && !WithSaved)) continue;
     if (!names.empty()) names += ",";
     names += *part;
   }
-  RebuildRequired(names);
+  return names;
 }
 
 void TfrmBaseOpt::edDateEnter(kq::TObject*) {}
@@ -637,7 +1271,10 @@ void TfrmBaseOpt::edDateExit(kq::TObject*) {}
 
 // ---- the request ----------------------------------------------------------------------------
 
-bool TfrmBaseOpt::BuildJobParams() { return TfrmBaseGene::BuildJobParams(); }
+bool TfrmBaseOpt::BuildJobParams() {
+  if (!TfrmBaseGene::BuildJobParams()) return false;
+  return !btnPeriod->Down() || AddPeriodElements();
+}
 
 bool TfrmBaseOpt::GetEnvValues(Variant& Env, int Count) {
   if (!TfrmBaseGene::GetEnvValues(Env, Count)) return false;

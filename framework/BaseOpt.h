@@ -10,8 +10,11 @@
 // Its virtual operations continue TfrmBaseGene's table in their fixed
 // order (LoadPower first).
 #include <cstdint>
+#include <vector>
 
 #include "controls/BtChkBox.h"
+#include "controls/DBLabel.h"
+#include "controls/KqEdit.h"
 #include "controls/KqRadioButton.h"
 #include "controls/KqRadioGroup.h"
 #include "framework/BaseGene.h"
@@ -75,6 +78,44 @@ public:
   void rdoExceptTimeClick(kq::TObject* Sender);
   void edDateEnter(kq::TObject* Sender);
   void edDateExit(kq::TObject* Sender);
+  // The period page (BaseOptPeriod.cpp).
+  void btnPeriodClick(kq::TObject* Sender);
+  void pgOptionChange(kq::TObject* Sender);
+  void tsPeriodOptionShow(kq::TObject* Sender);
+  void rdoEverydayClick(kq::TObject* Sender);
+  void rdoEveryWeekClick(kq::TObject* Sender);
+  void rdoEveryMonthClick(kq::TObject* Sender);
+  void rdomonth_1Click(kq::TObject* Sender);
+  void rdomonth_2Click(kq::TObject* Sender);
+  void rbCycleRang_1Click(kq::TObject* Sender);
+  void rbCycleRang_2Click(kq::TObject* Sender);
+  void rbCycleRang_3Click(kq::TObject* Sender);
+  void meCycleRang_2Change(kq::TObject* Sender);
+  void meEndDateChange(kq::TObject* Sender);
+  void meEndDateExit(kq::TObject* Sender);
+  void cboconditionChange(kq::TObject* Sender);
+  void spChangeDate_BClick(kq::TObject* Sender);
+  void spChangeDate_EClick(kq::TObject* Sender);
+  void edChangeDateClick(kq::TObject* Sender);
+  void cboDay2Change(kq::TObject* Sender);
+  void cboDay_B2Change(kq::TObject* Sender);
+  void cboDay_E2Change(kq::TObject* Sender);
+  void seDay1Change(kq::TObject* Sender);
+  void seDay_B1Change(kq::TObject* Sender);
+  void seDay1Enter(kq::TObject* Sender);
+  void seDay_B1Enter(kq::TObject* Sender);
+  void meDayExit(kq::TObject* Sender);
+  void meMonth_DExit(kq::TObject* Sender);
+  void sePeriodHourExit(kq::TObject* Sender);
+  void seDay_B1Exit(kq::TObject* Sender);
+#if KQ_GEN >= 9
+  void rbEveryHourClick(kq::TObject* Sender);
+  void edEveryHourExit(kq::TObject* Sender);
+  void edEveryHourKeyPress(kq::TObject* Sender, char& Key);
+  // The notify tick and button (bodies in BaseOptNotify.cpp).
+  void chkNotifyClick(kq::TObject* Sender);
+  void btnNotifyClick(kq::TObject* Sender);
+#endif
 
   void Loaded() override;
 
@@ -105,6 +146,65 @@ public:
   kq::TPopupMenu* pmOKExit = nullptr;
   kq::TMenuItem* miOKExit = nullptr;
   kq::TMenuItem* miOKNoExit = nullptr;
+  // The period page.
+  kq::TLabel* lblPeriod1 = nullptr;
+  kq::TSpinEdit* sePeriodHour = nullptr;
+  kq::TSpinEdit* sePeriodMin = nullptr;
+  kq::TGroupBox* gbCycleStyle = nullptr;
+  TKqRadioButton* rdoEveryday = nullptr;
+  TKqRadioButton* rdoEveryWeek = nullptr;
+  TKqRadioButton* rdoEveryMonth = nullptr;
+  kq::TPanel* pnDay = nullptr;
+  kq::TMaskEdit* meDay = nullptr;
+  kq::TPanel* pnWeek = nullptr;
+  kq::TMaskEdit* meWeek = nullptr;
+  kq::TComboBox* cboDayofWeek = nullptr;
+  kq::TPanel* pnMonth = nullptr;
+  kq::TRadioButton* rdomonth_1 = nullptr;
+  kq::TMaskEdit* meMonth_M1 = nullptr;
+  kq::TMaskEdit* meMonth_D = nullptr;
+  kq::TRadioButton* rdomonth_2 = nullptr;
+  kq::TMaskEdit* meMonth_M2 = nullptr;
+  kq::TComboBox* cbo1Month_M2 = nullptr;
+  kq::TComboBox* cbo2Month_M2 = nullptr;
+#if KQ_GEN >= 9
+  TKqRadioButton* rbEveryHour = nullptr;
+  kq::TPanel* pnEveryHour = nullptr;
+  TDBLabel* lblEveryHour = nullptr;
+  TKqEdit* edEveryHour = nullptr;
+  kq::TLabel* lblEveryHourEx = nullptr;
+#endif
+  kq::TGroupBox* gbCycleRang = nullptr;
+  kq::TLabel* lblPeriod11 = nullptr;
+  kq::TMaskEdit* meStartDate = nullptr;
+  TF2Button* btnStartDate = nullptr;
+  kq::TRadioButton* rbCycleRang_1 = nullptr;
+  kq::TRadioButton* rbCycleRang_2 = nullptr;
+  kq::TMaskEdit* meCycleRang_2 = nullptr;
+  kq::TLabel* lblPeriod12 = nullptr;
+  kq::TRadioButton* rbCycleRang_3 = nullptr;
+  kq::TMaskEdit* meEndDate = nullptr;
+  TF2Button* btnEndDate = nullptr;
+  kq::TGroupBox* gbDynamicFields = nullptr;
+  kq::TLabel* lblPeriod13 = nullptr;
+  kq::TComboBox* cbocondition = nullptr;
+  kq::TPanel* pnSp = nullptr;
+  TBitCheckBox* spChangeDate_B = nullptr;
+  kq::TSpinEdit* seDay_B1 = nullptr;
+  kq::TComboBox* cboDay_B1 = nullptr;
+  kq::TComboBox* cboDay_B2 = nullptr;
+  kq::TSpinEdit* seDay_B2 = nullptr;
+  TBitCheckBox* spChangeDate_E = nullptr;
+  kq::TSpinEdit* seDay_E1 = nullptr;
+  kq::TComboBox* cboDay_E1 = nullptr;
+  kq::TComboBox* cboDay_E2 = nullptr;
+  kq::TSpinEdit* seDay_E2 = nullptr;
+  kq::TPanel* pnEdit = nullptr;
+  TBitCheckBox* edChangeDate = nullptr;
+  kq::TSpinEdit* seDay1 = nullptr;
+  kq::TComboBox* cboDay1 = nullptr;
+  kq::TComboBox* cboDay2 = nullptr;
+  kq::TSpinEdit* seDay2 = nullptr;
 #if KQ_GEN >= 9
   kq::TBitBtn* btnOK01 = nullptr;  // the stay glyph
   kq::TBitBtn* btnOK02 = nullptr;  // the close glyph
@@ -138,6 +238,22 @@ protected:
   void RebuildRequired(const AnsiString& Names);
   // btnOk's glyph: the close or the stay one.
   void ShowOkGlyph(bool CloseAfter);
+  // Elements 3 and 4 of a periodic request and its option values moved to
+  // the first run; false (nothing to submit) when either cannot be made.
+  bool AddPeriodElements();
+  // The names of the cycle kind, the range and the generation time, joined
+  // by commas (an empty part left out), after the saved list if asked.
+  AnsiString PeriodRequired(bool WithSaved) const;
+  // Passes the saved list and the period's names on (PeriodRequired(true)).
+  void RebuildPeriodRequired();
+  // Shows the panel of the chosen cycle kind and hides the others.
+  void ShowCyclePanel(kq::TPanel* Shown, int Left, int Top);
+  // Applies the enable and mode rules of one offset row.
+  void ApplyRowRules(TBitCheckBox* Box, kq::TSpinEdit* N1, kq::TComboBox* Unit, kq::TComboBox* Mode,
+                     kq::TSpinEdit* Days, bool EndRow);
+  void ApplyModeRule(kq::TComboBox* Mode, kq::TSpinEdit* Days);
+  // The fields of the current variable date entry; empty when none.
+  std::vector<AnsiString> CurrentVarField() const;
 };
 
 } // namespace kqr

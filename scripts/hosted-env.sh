@@ -30,5 +30,6 @@ DataDir=$work/data
 INI
   export KQR_REGISTRY="$work/registry.ini" KQR_COM_REGISTRY="$work/com.ini" \
          KQR_SERVER_DATA="$work/data" KQR_TEMP_ROOT="$work/tmp"
-  "$build/bin/kqtest_make_company" "$work/kqhost.ini" DEMO01
+  # KQ_COMPANY_SQL: SQL files run on the company after the demo's.
+  "$build/bin/kqtest_make_company" "$work/kqhost.ini" DEMO01 ${KQ_COMPANY_SQL:-}
 }

@@ -16,10 +16,12 @@
 #include <QObject>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/base/CodePage.h"
 #include "platform/qt/QtCanvas.h"
+#include "platform/vcl/Hints.h"
 #include "platform/vcl/Paint.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/UserDriver.h"
@@ -360,6 +362,7 @@ protected:
   }
 
   void mousePressEvent(QMouseEvent* e) override {
+    view_.CancelHint();
     bool known = false;
     const TMouseButton b = ModelButton(e->button(), known);
     if (!form_ || !known) return;
@@ -369,6 +372,7 @@ protected:
   }
 
   void mouseDoubleClickEvent(QMouseEvent* e) override {
+    view_.CancelHint();
     bool known = false;
     const TMouseButton b = ModelButton(e->button(), known);
     if (!form_ || !known) return;
@@ -378,6 +382,7 @@ protected:
   }
 
   void mouseReleaseEvent(QMouseEvent* e) override {
+    view_.CancelHint();
     bool known = false;
     const TMouseButton b = ModelButton(e->button(), known);
     if (!form_ || !known) return;
@@ -393,11 +398,19 @@ protected:
     if (form_) {
       const Qt::CursorShape shape = CursorOver(form_->ControlAtClientPos(p.x(), p.y()));
       if (cursor().shape() != shape) setCursor(shape);
+      // Only a move with no button held looks for a hint.
+      if (e->buttons() == Qt::NoButton) view_.HintMouseMove(form_, p, e->globalPosition().toPoint());
     }
     view_.CheckLoops();
   }
 
+  void leaveEvent(QEvent* e) override {
+    view_.CancelHint();
+    QWidget::leaveEvent(e);
+  }
+
   void keyPressEvent(QKeyEvent* e) override {
+    view_.CancelHint();
     if (!form_) return;
     PressKey(form_, e);
     view_.CheckLoops();
@@ -563,6 +576,47 @@ private:
   bool quiet_ = false;
 };
 
+// ---- the hint window --------------------------------------------------------------
+
+// A tool-tip window that shows a hint as the model draws it; it takes no
+// input and never the activation.
+class THintWindow final : public QWidget {
+public:
+  THintWindow() : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+  const AnsiString& Text() const { return text_; }
+  void SetHint(const AnsiString& text, TColor color) {
+    text_ = text;
+    color_ = color;
+    const TSize size = HintWindowSize(text);
+    setFixedSize(std::max(1, size.cx), std::max(1, size.cy));
+    update();
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QImage image(size(), QImage::Format_RGB32);
+    image.fill(ToQColor(color_));
+    {
+      QPainter ip(&image);
+      Guarded([&] {
+        TQtCanvas canvas(ip, image, QPoint(0, 0), image.rect());
+        PaintHintWindow(canvas, text_, color_);
+      });
+    }
+    QPainter p(this);
+    p.drawImage(0, 0, image);
+  }
+
+private:
+  AnsiString text_;
+  TColor color_ = clInfoBk;
+};
+
 // ---- TQtView ---------------------------------------------------------------------
 
 namespace {
@@ -594,9 +648,23 @@ void AddMenuItems(QMenu& menu, TMenuItem* parent, unsigned codePage, std::map<QA
 
 } // namespace
 
-TQtView::TQtView() : wake_(std::make_unique<QObject>()) {}
+TQtView::TQtView()
+    : wake_(std::make_unique<QObject>()), hintPause_(std::make_unique<QTimer>()),
+      hintHide_(std::make_unique<QTimer>()) {
+  hintPause_->setSingleShot(true);
+  hintHide_->setSingleShot(true);
+  QObject::connect(hintPause_.get(), &QTimer::timeout, [this] { ShowPendingHint(); });
+  QObject::connect(hintHide_.get(), &QTimer::timeout, [this] {
+    // Gone after its time; it shows again once the mouse moves to another
+    // hint area.
+    if (hintWindow_) hintWindow_->hide();
+  });
+}
 
 TQtView::~TQtView() {
+  hintPause_->stop();
+  hintHide_->stop();
+  hintWindow_.reset();
   for (auto& [combo, w] : dropDowns_) {
     w->CloseQuietly();
     Dispose(std::move(w));
@@ -757,7 +825,77 @@ void TQtView::FormShown(TCustomForm* Form) {
   w.activateWindow();
 }
 
+void TQtView::HintMouseMove(TCustomForm* Form, QPoint ClientPos, QPoint GlobalPos) {
+  THintInfo info;
+  bool shows = false;
+  Guarded([&] { shows = HintAt(*Form, ClientPos.x(), ClientPos.y(), info); });
+  if (!shows) {
+    CancelHint();
+    return;
+  }
+  const TPoint at = Point(ClientPos.x(), ClientPos.y());
+  const TControl* c = info.HintControl;
+  const TPoint origin = Form->ScreenToClient(c->ClientToScreen(Point(info.CursorRect.Left, info.CursorRect.Top)));
+  const TRect area = Bounds(origin.X, origin.Y, info.CursorRect.Width(), info.CursorRect.Height());
+  if (hint_.form == Form && hint_.control == c && PtInRect(hint_.area, at)) {
+    hint_.at = at;
+    hint_.global = GlobalPos;
+    return;
+  }
+  const bool wasActive = hint_.active;
+  CancelHint();
+  hint_ = {Form, c, area, at, GlobalPos, wasActive};
+  hintPause_->start(std::max(0, wasActive ? Application()->HintShortPause() : Application()->HintPause()));
+}
+
+void TQtView::CancelHint() {
+  hintPause_->stop();
+  hintHide_->stop();
+  if (hintWindow_) hintWindow_->hide();
+  hint_ = {};
+}
+
+void TQtView::ForgetHintsOf(const TCustomForm* Form) {
+  if (hint_.form == Form) CancelHint();
+}
+
+void TQtView::ShowPendingHint() {
+  hintPause_->stop();
+  if (!hint_.form) return;
+  THintInfo info;
+  bool shows = false;
+  Guarded([&] { shows = HintAt(*hint_.form, hint_.at.X, hint_.at.Y, info); });
+  if (!shows || info.HintControl != hint_.control) {
+    CancelHint();
+    return;
+  }
+  if (!hintWindow_) hintWindow_ = std::make_unique<THintWindow>();
+  hintWindow_->SetHint(info.HintStr, info.HintColor);
+  // Below the mouse pointer, kept on its screen.
+  QPoint place = hint_.global + QPoint(0, 20);
+  if (QScreen* screen = QGuiApplication::screenAt(hint_.global); screen) {
+    const QRect avail = screen->availableGeometry();
+    const int w = hintWindow_->width(), h = hintWindow_->height();
+    if (place.x() + w > avail.right()) place.setX(std::max(avail.left(), avail.right() - w));
+    if (place.y() + h > avail.bottom()) place.setY(hint_.global.y() - h - 4);
+  }
+  hintWindow_->move(place);
+  hintWindow_->show();
+  hint_.active = true;
+  if (info.HideTimeout > 0) hintHide_->start(info.HideTimeout);
+}
+
+int TQtView::PendingHintPause() const { return hintPause_->isActive() ? hintPause_->interval() : -1; }
+int TQtView::HintHideTimeout() const { return hintHide_->isActive() ? hintHide_->interval() : -1; }
+
+QWidget* TQtView::HintWindow() const {
+  return hintWindow_ && hintWindow_->isVisible() ? hintWindow_.get() : nullptr;
+}
+
+AnsiString TQtView::HintText() const { return HintWindow() ? hintWindow_->Text() : AnsiString(); }
+
 void TQtView::FormHidden(TCustomForm* Form) {
+  ForgetHintsOf(Form);
   for (auto it = dropDowns_.begin(); it != dropDowns_.end();) {
     TControl* c = FindControl(it->first);
     if (!c || GetParentForm(c) == Form) {

@@ -23,12 +23,14 @@
 
 class QEventLoop;
 class QObject;
+class QTimer;
 class QWidget;
 
 namespace kq::qt {
 
 class TFormWindow;
 class TDropDownWindow;
+class THintWindow;
 
 // The platform's virtual key of a Qt key, 0 when it has none: letters and
 // digits by their upper-case character, keypad digits as VK_NUMPAD0..9,
@@ -77,6 +79,23 @@ public:
   // The drop-down window closed without the model closing the list.
   void DropDownClosed(TDropDownWindow* Window);
 
+  // Hints: the model says which hint shows where (kq::HintAt); the view
+  // waits the application's pauses and shows the hint window below the
+  // mouse. A move to another hint area waits HintPause again (HintShortPause
+  // while a hint has just been showing); a press, a key or leaving the
+  // window cancels the hint.
+  void HintMouseMove(TCustomForm* Form, QPoint ClientPos, QPoint GlobalPos);
+  void CancelHint();
+  // What the pause ends with: the hint under the mouse shows.
+  void ShowPendingHint();
+  // The pause running before a hint shows, and the time the showing hint
+  // has left to stay (milliseconds); -1 when none runs.
+  int PendingHintPause() const;
+  int HintHideTimeout() const;
+  // The hint window while it shows (nullptr otherwise) and its text.
+  QWidget* HintWindow() const;
+  AnsiString HintText() const;
+
   // Held while a window handles an event (windows that go meanwhile are
   // freed when the outermost handler returns).
   struct Handling {
@@ -101,6 +120,18 @@ private:
   void Dispose(std::unique_ptr<QWidget> w);
   void Leave();
 
+  // The hint area the mouse is in: its form, hint control (kept only to
+  // compare) and rectangle in the form's client coordinates.
+  struct HintState {
+    TCustomForm* form = nullptr;
+    const TControl* control = nullptr;
+    TRect area;
+    TPoint at;
+    QPoint global;
+    bool active = false;
+  };
+  void ForgetHintsOf(const TCustomForm* Form);
+
   std::map<const TControl*, std::unique_ptr<TFormWindow>> windows_;
   std::map<HWND, std::unique_ptr<TDropDownWindow>> dropDowns_;
   std::vector<Wait> waits_;
@@ -109,6 +140,10 @@ private:
   int painting_ = 0;
   int depth_ = 0;
   std::vector<std::unique_ptr<QWidget>> graveyard_;
+  HintState hint_;
+  std::unique_ptr<QTimer> hintPause_;
+  std::unique_ptr<QTimer> hintHide_;
+  std::unique_ptr<THintWindow> hintWindow_;
 };
 
 } // namespace kq::qt

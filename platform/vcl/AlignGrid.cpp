@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/vcl/CtlPaint.h"
+#include "platform/vcl/Hints.h"
 
 namespace kq {
 
@@ -253,6 +254,23 @@ bool TStringAlignGrid::HintAt(int X, int Y, AnsiString& HintText) {
   bool canShow = ShowHint();
   OnShowHintCell(this, c.X, c.Y, HintText, canShow);
   return canShow && !HintText.empty();
+}
+
+void TStringAlignGrid::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_HINTSHOW) {
+    if (auto* info = dynamic_cast<THintInfo*>(Message.Object)) {
+      AnsiString text;
+      const TGridCoord c = MouseCoord(info->CursorPos.X, info->CursorPos.Y);
+      if (!HintAt(info->CursorPos.X, info->CursorPos.Y, text)) {
+        Message.Result = 1;
+        return;
+      }
+      info->HintStr = GetShortHint(text);
+      info->CursorRect = CellRect(c.X, c.Y);
+      return;
+    }
+  }
+  TStringGrid::WndProc(Message);
 }
 
 bool TStringAlignGrid::CanEditShow() const {

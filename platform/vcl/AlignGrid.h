@@ -92,6 +92,9 @@ public:
   // The hint for the cell at a point: its CellHint, which OnShowHintCell
   // may change or refuse. False when no hint shows.
   bool HintAt(int X, int Y, AnsiString& Hint);
+  // CM_HINTSHOW: the hint of the cell under the mouse, kept while the
+  // mouse stays in that cell.
+  void WndProc(TMessage& Message) override;
 
   // The button of an edit-button or pick-list editor on the current cell
   // (client coordinates; empty when there is none).

@@ -936,6 +936,12 @@ void TWinControl::WndProc(TMessage& Message) {
       Realign();
       if (!IsLoading()) Resize();
       break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      // The window shows whether it has the focus (focus frame, caret,
+      // selection), so it is drawn anew either way.
+      Invalidate();
+      break;
     case WM_GETDLGCODE: Message.Result = static_cast<std::intptr_t>(DialogCode()); return;
     case WM_COMMAND:
       // A child's notification goes back to the child as CN_COMMAND.

@@ -1,6 +1,7 @@
 #include "platform/vcl/Dialogs.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kq {
 
@@ -37,7 +38,89 @@ const char* TypeCaption(TMsgDlgType t) {
   return nullptr;
 }
 
+// The colour no icon pixel has: where it stands the dialog shows through.
+constexpr TColor kIconKey = RGB(255, 0, 255);
+constexpr int kIconSize = 32;
+
+// The marks inside the icons, '#' the ink.
+constexpr const char* kExclamation[] = {
+    ".##.", "####", "####", "####", "####", "####", ".##.", ".##.",
+    ".##.", ".##.", "....", "....", ".##.", "####", ".##.",
+};
+constexpr const char* kLetterI[] = {
+    "...##...", "..####..", "..####..", "...##...", "........", "........", ".#####..", "..####..",
+    "..####..", "..####..", "..####..", "..####..", "..####..", "..####..", ".######.", ".######.",
+};
+constexpr const char* kQuestion[] = {
+    "...#####...", "..#######..", ".###...###.", ".###...###.", ".......###.",
+    "......###..", ".....###...", "....###....", "....###....", "....###....",
+    "...........", "...........", "....###....", "....###....", "....###....",
+};
+
+template <size_t N>
+void Stamp(TBitmap& p, const char* const (&rows)[N], int left, int top, TColor ink) {
+  for (size_t r = 0; r < N; ++r)
+    for (int c = 0; rows[r][c]; ++c)
+      if (rows[r][c] == '#') p.SetPixelColor(left + c, top + static_cast<int>(r), ink);
+}
+
+// Shape tests on pixel centres; the shapes stand at (0, 0), their shadow
+// two pixels down and right.
+bool InDisc(int x, int y, double r) {
+  const double dx = x + 0.5 - 15, dy = y + 0.5 - 15;
+  return dx * dx + dy * dy <= r * r;
+}
+
+bool InTriangle(int x, int y, double inset) {
+  const double cy = y + 0.5;
+  if (cy < 1 + inset * 2 || cy > 29 - inset) return false;
+  const double half = (cy - 1) / 28 * 14.5 - inset * 1.2;
+  return std::abs(x + 0.5 - 15) <= half;
+}
+
 } // namespace
+
+void MakeDialogIcon(TBitmap& Picture, TMsgDlgType DlgType) {
+  if (DlgType == mtCustom) {
+    Picture.SetSize(0, 0);
+    return;
+  }
+  Picture.SetSize(kIconSize, kIconSize);
+  const bool triangle = DlgType == mtWarning;
+  auto inside = [&](int x, int y, double inset) {
+    return triangle ? InTriangle(x, y, inset) : InDisc(x, y, 14 - inset);
+  };
+  const TColor edge = DlgType == mtError ? clMaroon : clBlack;
+  const TColor fill = DlgType == mtError ? clRed : DlgType == mtWarning ? clYellow : clWhite;
+  for (int y = 0; y < kIconSize; ++y)
+    for (int x = 0; x < kIconSize; ++x) {
+      TColor c = kIconKey;
+      if (inside(x, y, 1))
+        c = fill;
+      else if (inside(x, y, 0))
+        c = edge;
+      else if (inside(x - 2, y - 2, 0))
+        c = clGray;
+      Picture.SetPixelColor(x, y, c);
+    }
+  switch (DlgType) {
+    case mtError:
+      // A white cross: the two diagonals, three pixels thick.
+      for (int y = 0; y < kIconSize; ++y)
+        for (int x = 0; x < kIconSize; ++x) {
+          const double dx = x + 0.5 - 15, dy = y + 0.5 - 15;
+          const bool onDiagonal = std::abs(dx - dy) <= 2.4 || std::abs(dx + dy) <= 2.4;
+          if (onDiagonal && std::abs(dx) <= 6.6 && std::abs(dy) <= 6.6) Picture.SetPixelColor(x, y, clWhite);
+        }
+      break;
+    case mtWarning: Stamp(Picture, kExclamation, 13, 11, clBlack); break;
+    case mtInformation: Stamp(Picture, kLetterI, 11, 7, clBlue); break;
+    case mtConfirmation: Stamp(Picture, kQuestion, 10, 8, clBlue); break;
+    case mtCustom: break;
+  }
+  Picture.SetTransparentColor(kIconKey);
+  Picture.SetTransparent(true);
+}
 
 const char* MsgDlgButtonName(TMsgDlgBtn b) { return kButtons[b].name; }
 const char* MsgDlgButtonCaption(TMsgDlgBtn b) { return kButtons[b].caption; }
@@ -138,6 +221,26 @@ void TDialogText::Paint() {
   c->DrawText(Caption(), r, DT_LEFT | DT_NOPREFIX);
 }
 
+// ---- TDialogIcon ------------------------------------------------------------------
+
+KQ_IMPLEMENT_CLASS(TDialogIcon, [](TClassBuilder<TDialogIcon>& c) { PublishStandard(c, {"Visible"}); })
+
+TDialogIcon::TDialogIcon(TComponent* AOwner) : TGraphicControl(AOwner), picture_(Create<TBitmap>()) {
+  SetBounds(0, 0, kIconSize, kIconSize);
+}
+
+TDialogIcon::~TDialogIcon() = default;
+
+void TDialogIcon::SetDlgType(TMsgDlgType v) {
+  dlgType_ = v;
+  MakeDialogIcon(*picture_, v);
+  Invalidate();
+}
+
+void TDialogIcon::Paint() {
+  if (!picture_->Empty()) Canvas()->Draw(0, 0, *picture_);
+}
+
 // ---- TMessageForm -------------------------------------------------------------------
 
 KQ_IMPLEMENT_CLASS(TMessageForm)
@@ -183,8 +286,8 @@ TMessageForm* CreateMessageDialog(const AnsiString& Msg, TMsgDlgType DlgType, TM
   int iconTextWidth = textRect.Right;
   int iconTextHeight = textRect.Bottom;
   if (DlgType != mtCustom) {
-    iconTextWidth += 32 + horzSpacing;
-    iconTextHeight = std::max(iconTextHeight, 32);
+    iconTextWidth += kIconSize + horzSpacing;
+    iconTextHeight = std::max(iconTextHeight, kIconSize);
   }
   int count = static_cast<int>(shown.size());
   int groupWidth = count > 0 ? count * buttonWidth + buttonSpacing * (count - 1) : 0;
@@ -197,6 +300,14 @@ TMessageForm* CreateMessageDialog(const AnsiString& Msg, TMsgDlgType DlgType, TM
   text->SetCaption(Msg);
   text->SetBounds(iconTextWidth - textRect.Right + horzMargin, vertMargin, textRect.Right, textRect.Bottom);
   form->message_ = text;
+  if (DlgType != mtCustom) {
+    auto* icon = new TDialogIcon(form.get());
+    icon->SetName("Image");
+    icon->SetParent(form.get());
+    icon->SetDlgType(DlgType);
+    icon->SetBounds(horzMargin, vertMargin, kIconSize, kIconSize);
+    form->icon_ = icon;
+  }
 
   TMsgDlgBtn defaultButton = Buttons.Contains(mbOK) ? mbOK : Buttons.Contains(mbYes) ? mbYes : mbRetry;
   TMsgDlgBtn cancelButton = Buttons.Contains(mbCancel) ? mbCancel : Buttons.Contains(mbNo) ? mbNo : mbOK;

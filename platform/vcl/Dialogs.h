@@ -5,6 +5,7 @@
 // results, so callers can find, re-caption and restyle them before showing
 // it. Shown modally, it goes through the modal driver.
 #include "platform/base/Api.h"
+#include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Forms.h"
 
 namespace kq {
@@ -65,6 +66,31 @@ protected:
   void Paint() override;
 };
 
+// The picture of a dialog kind as the platform's message dialogs show it
+// (32 x 32, drawn over the dialog's background): a red disc with a white
+// cross for mtError, a yellow triangle with "!" for mtWarning, a white disc
+// with a blue "i" for mtInformation and with a blue "?" for
+// mtConfirmation; mtCustom has none (an empty bitmap).
+KQ_API void MakeDialogIcon(TBitmap& Picture, TMsgDlgType DlgType);
+
+// The dialog's icon ("Image").
+class KQ_API TDialogIcon : public TGraphicControl {
+  KQ_CLASS(TDialogIcon, TGraphicControl)
+public:
+  explicit TDialogIcon(TComponent* AOwner);
+  ~TDialogIcon() override;
+  TMsgDlgType DlgType() const { return dlgType_; }
+  void SetDlgType(TMsgDlgType v);
+  const TBitmap& Picture() const { return *picture_; }
+
+protected:
+  void Paint() override;
+
+private:
+  TMsgDlgType dlgType_ = mtCustom;
+  TOwned<TBitmap> picture_;
+};
+
 class KQ_API TMessageForm : public TForm {
   KQ_CLASS(TMessageForm, TForm)
 public:
@@ -74,11 +100,14 @@ public:
   // The text component ("Message") and its text.
   TDialogText* MessageText() const { return message_; }
   AnsiString Message() const;
+  // The icon of the kind; nullptr for mtCustom.
+  TDialogIcon* Icon() const { return icon_; }
 
 private:
   friend KQ_API TMessageForm* CreateMessageDialog(const AnsiString&, TMsgDlgType, TMsgDlgButtons);
   TMsgDlgType dlgType_ = mtCustom;
   TDialogText* message_ = nullptr;
+  TDialogIcon* icon_ = nullptr;
 };
 
 // The dialog, not shown; the caller frees it. The caption is the type's

@@ -76,19 +76,24 @@ void TCustomGrid::SetFixedCols(int v) {
   if (v < 0) IndexOutOfRange();
   if (v >= colCount_) throw EInvalidGridOperation("Fixed column count must be less than column count");
   fixedCols_ = v;
-  current_.X = std::max(current_.X, v);
-  anchor_.X = std::max(anchor_.X, v);
-  topLeft_.X = std::max(topLeft_.X, v);
-  Invalidate();
+  StartAtFixedCorner();
 }
 
 void TCustomGrid::SetFixedRows(int v) {
   if (v < 0) IndexOutOfRange();
   if (v >= rowCount_) throw EInvalidGridOperation("Fixed row count must be less than row count");
   fixedRows_ = v;
-  current_.Y = std::max(current_.Y, v);
-  anchor_.Y = std::max(anchor_.Y, v);
-  topLeft_.Y = std::max(topLeft_.Y, v);
+  StartAtFixedCorner();
+}
+
+void TCustomGrid::StartAtFixedCorner() {
+  // Fewer fixed cells uncover rows and columns before the old first ones:
+  // the grid starts again at the first scrolling cell, as it did when made.
+  HideEditor();
+  topLeft_ = {fixedCols_, fixedRows_};
+  current_ = topLeft_;
+  anchor_ = current_;
+  if (options_.Contains(goRowSelect)) anchor_.X = colCount_ - 1;
   Invalidate();
 }
 

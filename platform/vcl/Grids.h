@@ -168,6 +168,7 @@ protected:
 
 private:
   void ClampInView(TGridCoord c);
+  void StartAtFixedCorner();
   std::vector<int> colWidths_;
   std::vector<int> rowHeights_;
   int colCount_ = 5;

@@ -907,10 +907,12 @@ void TCustomListView::PaintWindow(TCanvas& c) {
         c.Font()->SetColor(clHighlightText);
         c.TextRect(Rect(x1, ty, x1 + TextWidthOf(*Font(), sel), ty + lh), x1, ty, sel);
       }
-      const int cx = tx + editor_.XOfPosition(*Font(), editor_.Caret());
-      c.Pen()->SetColor(clWindowText);
-      c.MoveTo(cx, ty);
-      c.LineTo(cx, ty + lh);
+      if (focused) {
+        const int cx = tx + editor_.XOfPosition(*Font(), editor_.Caret());
+        c.Pen()->SetColor(clWindowText);
+        c.MoveTo(cx, ty);
+        c.LineTo(cx, ty + lh);
+      }
     }
   }
 }

@@ -324,6 +324,9 @@ public:
   bool Checked() const { return GetChecked(); }
   virtual bool GetChecked() const { return false; }
   virtual void SetChecked(bool) {}
+  // A mouse press on the button is moving the focus to it (the exit
+  // handlers of the control left run meanwhile).
+  bool MouseFocusing() const { return mouseFocusing_; }
 
   void WndProc(TMessage& Message) override;
 

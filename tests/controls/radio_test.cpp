@@ -50,6 +50,32 @@ TEST_F(ControlsTest, RadioButtonPaintsItsCaptionOverThePlatforms) {
   }
 }
 
+TEST_F(ControlsTest, AFocusedRadioButtonFramesItsOwnCaption) {
+  auto* b = Make<TKqRadioButton>();
+  auto* other = Make<TKqRadioButton>();
+  b->SetBounds(10, 10, 113, 17);
+  other->SetBounds(10, 40, 113, 17);
+  b->SetCaption("&Daily");
+  b->Font()->SetSize(9);
+  TUserDriver::Focus(other);
+  TRecordingCanvas idle;
+  PaintControl(*b, idle);
+  EXPECT_TRUE(OpsNamed(idle, "DrawFocusRect").empty());
+  TUserDriver::Focus(b);
+  TRecordingCanvas canvas;
+  PaintControl(*b, canvas);
+  // After the wipe, around the caption as it shows ("Daily", the "&"
+  // only underlines).
+  ASSERT_FALSE(canvas.Ops().empty());
+  const TCanvasOp& last = canvas.Ops().back();
+  EXPECT_EQ(last.Op, "DrawFocusRect");
+  TRecordingCanvas measure;
+  measure.SetFont(b->Font());
+  const TSize text = measure.TextExtent("Daily");
+  const int top = (17 - text.cy) / 2;
+  EXPECT_EQ(last.Rect, Rect(19 - 1, top - 1, 19 + text.cx + 1, top + text.cy + 1));
+}
+
 TEST_F(ControlsTest, RadioButtonsOfAParentExcludeEachOther) {
   auto* a = Make<TKqRadioButton>();
   auto* b = Make<TKqRadioButton>();

@@ -4,6 +4,7 @@
 #include "ControlsTestSupport.h"
 #include "controls/SelectPnl.h"
 #include "platform/base/CodePage.h"
+#include "platform/vcl/Hints.h"
 #include "platform/vcl/TypInfo.h"
 
 namespace kqr::test {
@@ -187,7 +188,24 @@ struct OrderRow {
   bool autoChange = true;
 };
 
-TEST_F(SelectPanelTest, RangeEndsAreOrderedWhenTheFocusLeaves) {
+class OrderTest : public SelectPanelTest {
+protected:
+  // The row's settings, its two ends typed and the panel left: the ends
+  // as the row expects them.
+  void ExpectOrdered(const OrderRow& r) {
+    SCOPED_TRACE(std::string(r.s) + " / " + r.e + " type " + std::to_string(r.type));
+    panel->SetValueType(r.type);
+    panel->SetDateType(r.dateType);
+    panel->SetUseDiscard(r.useDiscard);
+    panel->SetDiscard(r.discard);
+    panel->SetAutoChangeDateSite(r.autoChange);
+    Range(r.s, r.e);
+    EXPECT_EQ(panel->edBegin->Text(), r.s2);
+    EXPECT_EQ(panel->edFinal->Text(), r.e2);
+  }
+};
+
+TEST_F(OrderTest, RangeEndsAreOrderedWhenTheFocusLeaves) {
   const OrderRow rows[] = {
       {vt_Number, dt_NoneCare, "20", "3", "3", "20"},
       {vt_String, dt_NoneCare, "20", "3", "20", "3"},
@@ -220,18 +238,32 @@ TEST_F(SelectPanelTest, RangeEndsAreOrderedWhenTheFocusLeaves) {
   };
   panel->OnExit = rec.NotifyEvent();
   for (const OrderRow& r : rows) {
-    SCOPED_TRACE(std::string(r.s) + " / " + r.e + " type " + std::to_string(r.type));
-    panel->SetValueType(r.type);
-    panel->SetDateType(r.dateType);
-    panel->SetUseDiscard(r.useDiscard);
-    panel->SetDiscard(r.discard);
-    panel->SetAutoChangeDateSite(r.autoChange);
     const int before = exits;
-    Range(r.s, r.e);
-    EXPECT_EQ(panel->edBegin->Text(), r.s2);
-    EXPECT_EQ(panel->edFinal->Text(), r.e2);
+    ExpectOrdered(r);
     EXPECT_EQ(exits, before + 1);
   }
+}
+
+// A panel the form checks as a date field: only two valid dates are put
+// in order, so a wrong end stays in its own edit; other kinds are as ever.
+TEST_F(OrderTest, AsADateFieldOnlyValidDatesAreOrdered) {
+  const OrderRow rows[] = {
+      {vt_Date, dt_YYYYMMDD, "2004/05/01", "2004/04/30", "2004/04/30", "2004/05/01"},
+      {vt_Date, dt_YYYYMMDD, "2024/01/01", "2024/13/01", "2024/01/01", "2024/13/01"},
+      {vt_Date, dt_YYYYMMDD, "2024/13/01", "2024/01/01", "2024/13/01", "2024/01/01"},
+      {vt_Date, dt_YYYYMMDD, "2004/05/01", "abc", "2004/05/01", "abc"},
+      {vt_Date, dt_YYYYMMDD, "2004/05", "2004/04/30", "2004/05", "2004/04/30"},  // no day: not whole
+      {vt_Date, dt_YYMMDD, "93/01/15", "92/12/31", "92/12/31", "93/01/15"},
+      {vt_Date, dt_NoneCare, "b", "a", "a", "b"},
+      {vt_Number, dt_NoneCare, "20", "3", "3", "20"},
+  };
+  panel->SetOrderValidDatesOnly(true);
+  for (const OrderRow& r : rows) ExpectOrdered(r);
+  // The first date of the database's range.
+  panel->SetValueType(vt_Date);
+  panel->SetDateType(dt_YYYYMMDD);
+  Range("2004/05/01", "1600/01/01");
+  EXPECT_EQ(panel->edBegin->Text(), kIsCurrentGeneration ? "2004/05/01" : "1600/01/01");
 }
 
 TEST_F(SelectPanelTest, MovingBetweenTheRangeEditsIsNoExit) {
@@ -430,6 +462,31 @@ TEST_F(SelectPanelTest, ChildHintsApplyWhenChanged) {
   panel->SetChildHints(&hints);
   EXPECT_EQ(panel->ListBox->Hint(), "5");
   EXPECT_EQ(panel->btnClear->Hint(), "8");
+}
+
+// On a form that shows hints, each part of the panel shows its own line.
+TEST_F(SelectPanelTest, ChildHintsShowOverTheirParts) {
+  form->SetShowHint(true);
+  panel->SetStyle(sp_UserChoice);
+  TStringList hints;
+  hints.SetText("type\nbegin\nbegin lookup\nend\nend lookup\nlist\nlist lookup\ndelete\nclear\n");
+  panel->SetChildHints(&hints);
+  auto over = [&](TControl* c) {
+    THintInfo info;
+    const TPoint p = form->ScreenToClient(c->ClientToScreen(Point(c->Width() / 2, c->Height() / 2)));
+    return HintAt(*form, p.X, p.Y, info) ? info.HintStr : AnsiString("(none)");
+  };
+  EXPECT_EQ(over(panel->chkType), "type");
+  panel->SetUserChoice(true);
+  EXPECT_EQ(over(panel->edBegin), "begin");
+  EXPECT_EQ(over(panel->btnBegin), "begin lookup");
+  EXPECT_EQ(over(panel->edFinal), "end");
+  EXPECT_EQ(over(panel->btnFinal), "end lookup");
+  panel->SetUserChoice(false);
+  EXPECT_EQ(over(panel->ListBox), "list");
+  EXPECT_EQ(over(panel->btnList), "list lookup");
+  EXPECT_EQ(over(panel->btnDelete), "delete");
+  EXPECT_EQ(over(panel->btnClear), "clear");
 }
 
 TEST_F(SelectPanelTest, GlyphIndexReachesTheLookupButtons) {

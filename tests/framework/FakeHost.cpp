@@ -98,4 +98,21 @@ FakeHost::FakeHost() {
   object_ = Variant(kq::DispatchPtr(app));
 }
 
+FakeAutomation::FakeAutomation(std::initializer_list<const char*> members) {
+  auto automation = std::make_shared<kq::AutomationObject>();
+  for (const char* member : members)
+    automation->RegisterMethod(member, [this, name = std::string(member)](std::span<kq::VariantArg> args) {
+      std::vector<Variant> values;
+      for (const auto& a : args) values.push_back(a.Value());
+      calls.push_back({name, values});
+      if (!failure.empty()) throw kq::EOleError(failure);
+      if (answer) return answer(values);
+      if (answers.empty()) return Variant();
+      Variant v = answers.front();
+      answers.pop_front();
+      return v;
+    });
+  object = Variant(kq::DispatchPtr(automation));
+}
+
 } // namespace kqtest

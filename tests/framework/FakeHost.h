@@ -2,6 +2,9 @@
 // A host object for tests: the host's application object and the counter
 // and validator it hands out, answering what each test sets and recording
 // every call. Only platform types: usable on both sides of a plug-in.
+#include <deque>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,6 +53,25 @@ private:
   Variant object_;
   Variant counter_;
   Variant validator_;
+};
+
+// An automation object whose members answer from a queue (Empty when it
+// runs dry) or a function, or raise a set failure; every call recorded.
+class FakeAutomation {
+public:
+  explicit FakeAutomation(std::initializer_list<const char*> members);
+  FakeAutomation(const FakeAutomation&) = delete;
+  FakeAutomation& operator=(const FakeAutomation&) = delete;
+
+  struct Call {
+    std::string member;
+    std::vector<Variant> args;
+  };
+  Variant object;
+  std::deque<Variant> answers;
+  std::function<Variant(const std::vector<Variant>&)> answer;  // set: answers every call
+  std::string failure;                                          // set: every call raises it
+  std::vector<Call> calls;
 };
 
 } // namespace kqtest

@@ -4,6 +4,10 @@
 // scheme control list and the system page.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
+
 #include "FormTestSupport.h"
 #include "OptForm.h"
 #include "platform/base/CodePage.h"
@@ -108,40 +112,6 @@ public:
 
 KQ_IMPLEMENT_CLASS(TfrmTstOpt22, [](kq::TClassBuilder<TfrmTstOpt22>& c) {
   c.Resource(kq::TFormResource::Parse("inherited frmTSTO01: TfrmTstOpt22\nend\n"));
-})
-
-// The test form with the period page's start date and time of day, and a
-// cycle pattern each test sets.
-class TfrmTstPeriodic : public TfrmTstOpt {
-  KQ_CLASS(TfrmTstPeriodic, TfrmTstOpt)
-public:
-  explicit TfrmTstPeriodic(kq::TComponent* AOwner) : TfrmTstOpt(AOwner) {}
-  void BuildCyclePattern() override { FCyclePattern = pattern; }
-  static Variant pattern;
-};
-
-Variant TfrmTstPeriodic::pattern;
-
-KQ_IMPLEMENT_CLASS(TfrmTstPeriodic, [](kq::TClassBuilder<TfrmTstPeriodic>& c) {
-  c.Resource(kq::TFormResource::Parse(R"(
-inherited frmTSTO01: TfrmTstPeriodic
-  inherited pgOption: TExtPageControl
-    inherited tsPeriodOption: TTabSheet
-      object meStartDate: TMaskEdit
-        Text = '2026/12/28'
-      end
-      object sePeriodHour: TSpinEdit
-        MaxValue = 23
-        Value = 7
-      end
-      object sePeriodMin: TSpinEdit
-        MaxValue = 59
-        Value = 45
-      end
-    end
-  end
-end
-)"));
 })
 
 // One option control of each kind a scheme saves, some nested, a memo and
@@ -286,6 +256,13 @@ protected:
     f->edHour->SetText(h);
     f->edMin->SetText(m);
     f->edSec->SetText(s);
+  }
+
+  // A user's click on the periodic button: down or up, then its click.
+  static void SwitchPeriodic(TfrmBaseOpt* f, bool down) {
+    if (!f->Visible()) f->Show();
+    f->btnPeriod->SetDown(down);
+    f->btnPeriod->Click();
   }
 
   std::shared_ptr<FakeServer> server;
@@ -528,10 +505,14 @@ TEST_F(BaseOptTest, APeriodicJobRunsFirstAtThePeriodsTime) {
   for (const Case& c : cases) {
     if (c.runTime == 0) continue;  // the older generation has no hourly cycle
     SCOPED_TRACE(c.kind);
-    TfrmTstPeriodic::pattern = kq::VarArrayOf({Variant(c.kind), Variant("2")});
-    auto form = Started<TfrmTstPeriodic>();
-    (*form)->btnPeriod->SetDown(true);
-    (*form)->rdoExceptTime->SetChecked(true);
+    auto form = Started();
+    SwitchPeriodic(form->operator->(), true);
+#if KQ_GEN >= 9
+    if (c.kind == 3) (*form)->rbEveryHour->SetChecked(true);
+#endif
+    (*form)->meStartDate->SetText("2026/12/28");
+    (*form)->sePeriodHour->SetText("7");
+    (*form)->sePeriodMin->SetText("45");
     Variant env = kq::VarArrayCreate({1, 12});
     EXPECT_TRUE((*form)->GetEnvValues(env, 12));
     EXPECT_EQ(env[9], Variant(u"r"));
@@ -540,7 +521,6 @@ TEST_F(BaseOptTest, APeriodicJobRunsFirstAtThePeriodsTime) {
     EXPECT_EQ((*form)->edSec->Text(), "00");
     EXPECT_EQ((*form)->edHour->Text(), "7");
   }
-  TfrmTstPeriodic::pattern = Variant();
 }
 
 TEST_F(BaseOptTest, TheRunDateSetsTheProcessShortDateFormatForGood) {
@@ -672,6 +652,14 @@ TEST_F(BaseOptTest, F2OnTheRunDateTakesThePickedDate) {
   answer = Variant(u"");
   (*form)->DoF2Key(kq::VK_F2, (*form)->edDate);
   EXPECT_EQ((*form)->edDate->Text(), "2026/12/25");
+  // The period's two dates take the picker through their buttons.
+  SwitchPeriodic(form->operator->(), true);
+  answer = Variant(u"20270105");
+  (*form)->btnStartDate->Click();
+  EXPECT_EQ((*form)->meStartDate->Text(), "2027/01/05");
+  answer = Variant(u"20270630");
+  (*form)->btnEndDate->Click();
+  EXPECT_EQ((*form)->meEndDate->Text(), "2027/06/30");
 }
 
 TEST_F(BaseOptTest, TheComputerNameComesFromThePlatform) {
@@ -708,6 +696,485 @@ TEST_F(BaseOptTest, TheNotifyListGoesOutOnlyWhileTicked) {
   EXPECT_EQ(env[12], Variant(u"<Root/>"));
 }
 #endif
+
+
+// ---- the period page --------------------------------------------------------------------------
+
+// The test form with a single date, a year-month and a date no option
+// caption names beside its date range.
+class TfrmTstMoving : public TfrmTstOpt {
+  KQ_CLASS(TfrmTstMoving, TfrmTstOpt)
+public:
+  explicit TfrmTstMoving(kq::TComponent* AOwner) : TfrmTstOpt(AOwner) {}
+  void InitProgramInfo() override {
+    TfrmTstOpt::InitProgramInfo();
+    SetDateFields("edDay,edLoose");
+    FYearMonthFields = "edMonth";
+    SetOptionCount(6);  // a second call counts the print date in
+    EXPECT_EQ(FOptionCount - FFrameOptionCount, 5);
+  }
+  bool GetOptionTexts(Variant& Captions, int OwnCount) override {
+    if (!TfrmTstOpt::GetOptionTexts(Captions, OwnCount)) return false;
+    Captions.PutElement({4}, kq::VarArrayOf({Variant("day"), Variant("edDay")}));
+    Captions.PutElement({5}, kq::VarArrayOf({Variant("month"), Variant("edMonth")}));
+    return true;
+  }
+  bool GetOptionValues(Variant& Values, int OwnCount) override {
+    if (!TfrmTstOpt::GetOptionValues(Values, OwnCount)) return false;
+    Values.PutElement({4}, Variant(DateTextToYMD(edDay->Text())));
+    Values.PutElement({5}, Variant("202601"));
+    return true;
+  }
+  kq::TMaskEdit* edDay = nullptr;
+  kq::TMaskEdit* edMonth = nullptr;
+  kq::TMaskEdit* edLoose = nullptr;
+};
+
+KQ_IMPLEMENT_CLASS(TfrmTstMoving, [](kq::TClassBuilder<TfrmTstMoving>& c) {
+  c.Field("edDay", &TfrmTstMoving::edDay);
+  c.Field("edMonth", &TfrmTstMoving::edMonth);
+  c.Field("edLoose", &TfrmTstMoving::edLoose);
+  c.Resource(kq::TFormResource::Parse(R"(
+inherited frmTSTO01: TfrmTstMoving
+  inherited pgOption: TExtPageControl
+    inherited tsOption1: TTabSheet
+      object edDay: TMaskEdit
+        TabOrder = 3
+      end
+      object edMonth: TMaskEdit
+        TabOrder = 4
+      end
+      object edLoose: TMaskEdit
+        TabOrder = 5
+      end
+    end
+  end
+end
+)"));
+})
+
+AnsiString Fields(std::initializer_list<const char*> fields) {
+  AnsiString text;
+  for (const char* f : fields) text += (text.empty() ? "" : "\x03") + AnsiString(f);
+  return text;
+}
+
+const AnsiString kRangeEntry = Fields({"0", "spDate", "N", "0", "0", "0", "0", "N", "0", "0", "0", "0", "D"});
+
+// Ticks a row's box as a click does.
+void Tick(kqr::TBitCheckBox* box) {
+  box->SetChecked(true);
+  box->OnClick(box);
+}
+
+// Date options in their list order, then the year-month ones, each
+// entry from the editors' reset state; a date option no caption names has
+// none. In the request each entry carries its option's number.
+TEST_F(BaseOptTest, TheMovingDatesListTheDateOptionsThenTheYearMonthOnes) {
+  auto form = Started<TfrmTstMoving>();
+  EXPECT_FALSE((*form)->FVarFields);
+  SwitchPeriodic(form->operator->(), true);
+  kq::TStrings* items = (*form)->cbocondition->Items();
+  EXPECT_EQ((*form)->FDateFields, "edDay,edLoose,spDate,edDate,meStartDate,meEndDate,edPrintDate");
+  ASSERT_EQ(items->Count(), 3) << items->CommaText();
+  EXPECT_EQ(items->Strings(0), "day");
+  EXPECT_EQ(items->Strings(1), GB("日期区间"));
+  EXPECT_EQ(items->Strings(2), "month");
+  ASSERT_EQ((*form)->FVarFields->Count(), 3);
+  const AnsiString day = Fields({"1", "edDay", "N", "0", "0", "0", "0", "D"});
+  const AnsiString month = Fields({"1", "edMonth", "N", "0", "1", "0", "0", "M"});
+  EXPECT_EQ((*form)->FVarFields->Strings(0), day);
+  EXPECT_EQ((*form)->FVarFields->Strings(1), kRangeEntry);
+  EXPECT_EQ((*form)->FVarFields->Strings(2), month);
+  // The one left out is named in the alert log.
+  std::ifstream log(platform.clientDir() / "Log" / "Alert_BaseOpt_20261219.log");
+  const std::string logText((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logText.find("edLoose"), std::string::npos) << logText;
+  EXPECT_TRUE((*form)->gbDynamicFields->Enabled());
+  EXPECT_EQ((*form)->cbocondition->ItemIndex(), 0);
+  EXPECT_TRUE((*form)->pnEdit->Visible());
+  EXPECT_FALSE((*form)->pnSp->Visible());
+  (*form)->edDay->SetText("2026/12/01");
+  modal.Answer(kq::mrOk);
+  (*form)->btnOk->Click();
+  ASSERT_EQ(server->requests.size(), 1u);
+  const Variant request = server->requests[0];
+  ASSERT_EQ(kq::VarArrayHighBound(request, 1), 4);
+  const Variant v = request[4];
+  ASSERT_EQ(kq::VarArrayHighBound(v, 1), 3);
+  EXPECT_EQ(v[0], Variant(3));
+  EXPECT_EQ(kq::VarToStr(v[1]), day + "\x03" "4");
+  EXPECT_EQ(kq::VarToStr(v[2]), kRangeEntry + "\x03" "2");
+  EXPECT_EQ(kq::VarToStr(v[3]), month + "\x03" "5");
+  // No rule is on: the values stay.
+  EXPECT_EQ(request[2][4], Variant(u"20261201"));
+}
+
+// The current generation trims the names of the date list; the older
+// takes them as they stand, so a padded name finds no control.
+TEST_F(BaseOptTest, APaddedDateFieldNameMovesOnlyInTheCurrentGeneration) {
+  auto form = Started();
+  (*form)->FDateFields = " spDate ,edDate,meStartDate,meEndDate,edPrintDate";
+  SwitchPeriodic(form->operator->(), true);
+  EXPECT_EQ((*form)->cbocondition->Items()->Count(), kqr::kIsCurrentGeneration ? 1 : 0);
+  EXPECT_EQ((*form)->gbDynamicFields->Enabled(), kqr::kIsCurrentGeneration);
+  modal.Answer(kq::mrOk);
+  (*form)->btnOk->Click();
+  ASSERT_EQ(server->requests.size(), 1u);
+  const Variant v = server->requests[0][4];
+  EXPECT_EQ(v[0], Variant(kqr::kIsCurrentGeneration ? 1 : 0));
+}
+
+// Each cycle kind and range as the schedule (element 3) carries it, with
+// the run time in two digits each.
+TEST_F(BaseOptTest, TheScheduleCarriesTheCycleAndTheRange) {
+  struct Case {
+    const char* name;
+    std::function<void(TfrmBaseOpt*)> choose;
+    Variant pattern;
+    Variant range;
+  };
+  const Variant start(u"20261219");
+  const std::vector<Case> cases = {
+      {"every 3 days, no end",
+       [](TfrmBaseOpt* f) { f->meDay->SetText("3"); },
+       kq::VarArrayOf({Variant(0), Variant(u"3")}), kq::VarArrayOf({start, Variant(0)})},
+      {"every 2 weeks on Wednesday, 10 runs",
+       [](TfrmBaseOpt* f) {
+         f->rdoEveryWeek->SetChecked(true);
+         f->meWeek->SetText("2");
+         f->cboDayofWeek->SetItemIndex(3);
+         f->rbCycleRang_2->SetChecked(true);
+         f->meCycleRang_2->SetText("10");
+       },
+       kq::VarArrayOf({Variant(1), kq::VarArrayOf({Variant(u"2"), Variant(3)})}),
+       kq::VarArrayOf({start, Variant(1), Variant(u"10")})},
+      {"monthly on the 15th, until an end",
+       [](TfrmBaseOpt* f) {
+         f->rdoEveryMonth->SetChecked(true);
+         f->meMonth_D->SetText("15");
+         f->rbCycleRang_3->SetChecked(true);
+         f->meEndDate->SetText("2027/06/30");
+       },
+       kq::VarArrayOf({Variant(2), kq::VarArrayOf({Variant(0), Variant(u"1"), Variant(u"15")})}),
+       kq::VarArrayOf({start, Variant(2), Variant(u"20270630")})},
+      {"every 3 months on the last Friday",
+       [](TfrmBaseOpt* f) {
+         f->rdoEveryMonth->SetChecked(true);
+         f->rdomonth_2->SetChecked(true);
+         f->meMonth_M2->SetText("3");
+         f->cbo1Month_M2->SetItemIndex(4);
+         f->cbo2Month_M2->SetItemIndex(5);
+       },
+       kq::VarArrayOf({Variant(2), kq::VarArrayOf({Variant(1), Variant(u"3"), Variant(4), Variant(5)})}),
+       kq::VarArrayOf({start, Variant(0)})},
+#if KQ_GEN >= 9
+      {"every 1.5 hours",
+       [](TfrmBaseOpt* f) {
+         f->rbEveryHour->SetChecked(true);
+         f->edEveryHour->SetText("1.5");
+       },
+       kq::VarArrayOf({Variant(3), Variant(1.5)}), kq::VarArrayOf({start, Variant(0)})},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto form = Started();
+    SwitchPeriodic(form->operator->(), true);
+    c.choose(form->operator->());
+    (*form)->sePeriodHour->SetText("7");
+    (*form)->sePeriodMin->SetText("5");
+    const std::size_t before = server->requests.size();
+    modal.Answer(kq::mrOk);
+    (*form)->btnOk->Click();
+    ASSERT_EQ(server->requests.size(), before + 1);
+    const Variant request = server->requests.back();
+    ASSERT_EQ(kq::VarArrayHighBound(request, 1), 4);
+    EXPECT_EQ(request[0][10], Variant(2));
+    const Variant schedule = request[3];
+    EXPECT_EQ(schedule, kq::VarArrayOf({Variant(u"Y"), Variant(u"07:05"), c.pattern, c.range}));
+    ASSERT_EQ(kq::VarArrayHighBound(request[4], 1), 1);
+    EXPECT_EQ(request[4][0], Variant(1));
+    EXPECT_EQ(kq::VarToStr(request[4][1]), kRangeEntry + "\x03" "2");
+  }
+#if KQ_GEN >= 9
+  // Hours that read as no number leave the pattern's data empty.
+  auto form = Started();
+  (*form)->rbEveryHour->SetChecked(true);
+  (*form)->edEveryHour->SetText("");
+  (*form)->BuildCyclePattern();
+  EXPECT_EQ((*form)->FCyclePattern, kq::VarArrayOf({Variant(3), Variant()}));
+#endif
+}
+
+// The rules move the date options to the first run; an hourly job's base
+// is its start date.
+TEST_F(BaseOptTest, TheRulesMoveTheDatesToTheFirstRun) {
+  struct Case {
+    const char* name;
+    bool hourly;
+    const char* start;
+    const char* begin;
+    const char* end;
+  };
+  const Case cases[] = {
+      {"daily", false, "2026/12/19", "20261201", "20261219"},
+      {"hourly", true, "2026/12/22", "20261201", "20261222"},
+  };
+  for (const Case& c : cases) {
+    if (c.hourly && !kqr::kIsCurrentGeneration) continue;
+    SCOPED_TRACE(c.name);
+    auto form = Started();
+    TfrmTstOpt* f = form->operator->();
+    SwitchPeriodic(f, true);
+#if KQ_GEN >= 9
+    if (c.hourly) {
+      f->rbEveryHour->SetChecked(true);
+      f->edEveryHour->SetText("2");
+    }
+#endif
+    f->meStartDate->SetText(c.start);
+    // Begin: the first day of the run's month; end: the run date.
+    Tick(f->spChangeDate_B);
+    EXPECT_TRUE(f->seDay_B1->Enabled());
+    EXPECT_TRUE(f->cboDay_B2->Enabled());
+    f->seDay_B1Enter(f->cboDay_B1);
+    f->cboDay_B1->SetItemIndex(1);
+    f->seDay_B1Change(f->cboDay_B1);
+    f->cboDay_B2->SetItemIndex(1);
+    f->cboDay_B2->OnChange(f->cboDay_B2);
+    EXPECT_FALSE(f->seDay_B2->Enabled());
+    Tick(f->spChangeDate_E);
+    EXPECT_EQ(f->FVarFields->Strings(0),
+              Fields({"0", "spDate", "Y", "0", "1", "1", "0", "Y", "0", "0", "0", "0", "D"}));
+    f->spDate->edBegin->SetText("2026/01/05");
+    f->spDate->edFinal->SetText("2026/01/06");
+    modal.Answer(kq::mrOk);
+    f->btnOk->Click();
+    ASSERT_FALSE(server->requests.empty());
+    const Variant value = server->requests.back()[2][2];
+    ASSERT_TRUE(value.IsArray());
+    EXPECT_EQ(kq::VarToStr(value[1]), c.begin);
+    EXPECT_EQ(kq::VarToStr(value[2]), c.end);
+  }
+}
+
+// A rule the date arithmetic cannot apply stops the job: nothing is sent.
+TEST_F(BaseOptTest, ARuleThatCannotBeAppliedSubmitsNothing) {
+  host.messages["E;000001"] = "check: %s";
+  auto form = Started();
+  TfrmBaseOpt* f = form->operator->();
+  SwitchPeriodic(f, true);
+  Tick(f->spChangeDate_B);
+  f->seDay_B1Enter(f->seDay_B1);
+  f->seDay_B1->SetText("x");
+  modal.Answer(kq::mrOk);
+  f->btnOk->Click();
+  EXPECT_TRUE(server->requests.empty());
+  EXPECT_NE(f->FMsgCodes.find("E;000001;"), AnsiString::npos);
+  EXPECT_EQ(f->FResultCode, 0);
+}
+
+// The exit clamps: a text that reads as no whole number counts as 0.
+TEST_F(BaseOptTest, TheExitClampsPutBackWhatTheCycleNeeds) {
+  auto form = Started();
+  TfrmBaseOpt* f = form->operator->();
+  using Exit = void (TfrmBaseOpt::*)(kq::TObject*);
+  struct Row {
+    kq::TControl* control;
+    Exit exit;
+    const char* typed;
+    const char* left;
+  };
+  const std::vector<Row> rows = {
+      {f->meDay, &TfrmBaseOpt::meDayExit, "", "1"},
+      {f->meDay, &TfrmBaseOpt::meDayExit, "0", "1"},
+      {f->meDay, &TfrmBaseOpt::meDayExit, "ab", "1"},
+      {f->meDay, &TfrmBaseOpt::meDayExit, "12", "12"},
+      {f->meWeek, &TfrmBaseOpt::meDayExit, " ", "1"},
+      {f->meCycleRang_2, &TfrmBaseOpt::meDayExit, "", "1"},
+      {f->meMonth_D, &TfrmBaseOpt::meMonth_DExit, "", "1"},
+      {f->meMonth_D, &TfrmBaseOpt::meMonth_DExit, "45", "31"},
+      {f->meMonth_D, &TfrmBaseOpt::meMonth_DExit, "32", "31"},
+      {f->meMonth_D, &TfrmBaseOpt::meMonth_DExit, "31", "31"},
+      {f->sePeriodHour, &TfrmBaseOpt::sePeriodHourExit, "", "0"},
+      {f->sePeriodMin, &TfrmBaseOpt::sePeriodHourExit, "30", "30"},
+      {f->seDay_B2, &TfrmBaseOpt::seDay_B1Exit, "", "0"},
+      {f->seDay1, &TfrmBaseOpt::seDay_B1Exit, "-5", "-5"},
+#if KQ_GEN >= 9
+      {f->edEveryHour, &TfrmBaseOpt::edEveryHourExit, "", "1"},
+      {f->edEveryHour, &TfrmBaseOpt::edEveryHourExit, "0", "1"},
+      {f->edEveryHour, &TfrmBaseOpt::edEveryHourExit, "0.0", "1"},
+      {f->edEveryHour, &TfrmBaseOpt::edEveryHourExit, "1.5", "1.5"},
+#endif
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.control->Name() + " '" + r.typed + "'");
+    r.control->SetText(r.typed);
+    (f->*r.exit)(r.control);
+    EXPECT_EQ(r.control->Text(), r.left);
+  }
+}
+
+#if KQ_GEN >= 9
+// The hours take digits and one point, not as the first character.
+TEST_F(BaseOptTest, TheHoursTakeDigitsAndOnePoint) {
+  auto form = Started();
+  TfrmBaseOpt* f = form->operator->();
+  for (char key : {'.', '1', '.', '.', 'a', '5', '\b'}) {
+    char k = key;
+    f->edEveryHourKeyPress(f->edEveryHour, k);
+    if (k == '\b') {
+      AnsiString t = f->edEveryHour->Text();
+      t.pop_back();
+      f->edEveryHour->SetText(t);
+    } else if (k) {
+      f->edEveryHour->SetText(f->edEveryHour->Text() + k);
+    }
+  }
+  EXPECT_EQ(f->edEveryHour->Text(), "1.");
+}
+#endif
+
+// Switching off removes the period's required names and keeps its
+// settings; switching on again brings the chosen kind back with its
+// names, the entries as they were and the start date of today.
+TEST_F(BaseOptTest, SwitchingOffAndOnKeepsTheEntriesAndTheKind) {
+  struct Case {
+    const char* name;
+    std::function<void(TfrmBaseOpt*)> choose;
+    kq::TPanel* TfrmBaseOpt::*panel;
+    const char* names;
+  };
+  const std::vector<Case> cases = {
+      {"days", [](TfrmBaseOpt*) {}, &TfrmBaseOpt::pnDay, "meDay,meStartDate"},
+      {"weeks", [](TfrmBaseOpt* f) { f->rdoEveryWeek->SetChecked(true); }, &TfrmBaseOpt::pnWeek,
+       "meWeek,meStartDate"},
+      {"months on a weekday",
+       [](TfrmBaseOpt* f) {
+         f->rdoEveryMonth->SetChecked(true);
+         f->rdomonth_2->SetChecked(true);
+       },
+       &TfrmBaseOpt::pnMonth, "meMonth_M2,meStartDate"},
+#if KQ_GEN >= 9
+      {"hours", [](TfrmBaseOpt* f) { f->rbEveryHour->SetChecked(true); }, &TfrmBaseOpt::pnEveryHour,
+       "edEveryHour,meStartDate"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto form = Started();
+    TfrmBaseOpt* f = form->operator->();
+    f->SetRequiredFields("cboKind");
+    SwitchPeriodic(f, true);
+    EXPECT_EQ(f->FSavedRequired, "cboKind");
+    EXPECT_TRUE(f->tsPeriodOption->TabVisible());
+    EXPECT_EQ(f->pgOption->ActivePage(), f->tsPeriodOption);
+    EXPECT_FALSE(f->grpGenTime->Enabled());
+    EXPECT_TRUE(f->rdoExceptTime->Checked());
+    EXPECT_EQ(f->edDate->Text(), "2026/12/19");
+    c.choose(f);
+    Tick(f->spChangeDate_B);
+    const AnsiString entry = f->FVarFields->Strings(0);
+    f->meStartDate->SetText("2027/01/04");
+    SwitchPeriodic(f, false);
+    EXPECT_FALSE(f->tsPeriodOption->TabVisible());
+    EXPECT_EQ(f->pgOption->ActivePage(), f->pgOption->Pages(0));
+    EXPECT_TRUE(f->grpGenTime->Enabled());
+    EXPECT_TRUE(f->rdoQueue->Checked());
+    EXPECT_EQ(f->FRequiredFields, ",cboKind");
+    SwitchPeriodic(f, true);
+    EXPECT_EQ(f->FVarFields->Count(), 1);
+    EXPECT_EQ(f->FVarFields->Strings(0), entry);
+    EXPECT_TRUE(f->spChangeDate_B->Checked());
+    EXPECT_EQ(f->FPatternRequired, c.names);
+    EXPECT_TRUE((f->*c.panel)->Visible());
+    EXPECT_EQ(f->meStartDate->Text(), "2026/12/19");
+    EXPECT_EQ(f->FRequiredFields, AnsiString(c.names) + ",edDate,cboKind");
+  }
+}
+
+// The end date must not lie before the start while the range ends there.
+TEST_F(BaseOptTest, AnEndBeforeTheStartIsRefused) {
+  host.messages["E;100082"] = "%s before %s";
+  struct Case {
+    bool untilEnd;
+    const char* end;
+    bool refused;
+  };
+  const Case cases[] = {
+      {true, "2026/12/18", true}, {true, "", true},
+      {true, "2026/12/19", false}, {false, "2026/12/18", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    auto form = Started();
+    TfrmBaseOpt* f = form->operator->();
+    SwitchPeriodic(f, true);
+    if (c.untilEnd) f->rbCycleRang_3->SetChecked(true);
+    f->meEndDate->SetText(c.end);
+    if (c.refused) modal.Answer(kq::mrOk);
+    f->meEndDateExit(f->meEndDate);
+    EXPECT_EQ(f->FCheckFailed, c.refused);
+    EXPECT_EQ(f->FMsgCodes.find("E;100082;") != AnsiString::npos, c.refused);
+  }
+}
+
+// A check that fails on OK keeps the job periodic; one that fails on the
+// periodic button releases it.
+TEST_F(BaseOptTest, AFailedCheckReleasesThePeriodicButtonOnlyWhenItWasPressed) {
+  host.messages["E;000037"] = "required";
+  auto form = Started();
+  TfrmTstOpt* f = form->operator->();
+  f->SetRequiredFields("edCode;Y");
+  modal.Answer(kq::mrOk);
+  SwitchPeriodic(f, true);
+  EXPECT_FALSE(f->btnPeriod->Down());
+  EXPECT_FALSE(f->tsPeriodOption->TabVisible());
+  f->edCode->SetText("1001");
+  SwitchPeriodic(f, true);
+  ASSERT_TRUE(f->btnPeriod->Down());
+  f->edCode->SetText("");
+  modal.Answer(kq::mrOk);
+  f->btnOk->Click();
+  EXPECT_TRUE(server->requests.empty());
+  EXPECT_TRUE(f->btnPeriod->Down());
+  EXPECT_TRUE(f->tsPeriodOption->TabVisible());
+  EXPECT_TRUE(f->rdoExceptTime->Checked());
+}
+
+// A page change shows the next run in the run date and time.
+TEST_F(BaseOptTest, APageChangeShowsTheNextRun) {
+  auto form = Started();
+  TfrmBaseOpt* f = form->operator->();
+  SwitchPeriodic(f, true);
+  f->rdoEveryWeek->SetChecked(true);
+  f->cboDayofWeek->SetItemIndex(3);
+  f->sePeriodHour->SetText("6");
+  f->sePeriodMin->SetText("40");
+  f->pgOptionChange(f->pgOption);
+  EXPECT_EQ(f->edDate->Text(), "2026/12/23");
+  EXPECT_EQ(f->edHour->Text(), "6");
+  EXPECT_EQ(f->edMin->Text(), "40");
+#if KQ_GEN >= 9
+  f->rbEveryHour->SetChecked(true);
+  f->pgOptionChange(f->pgOption);
+  EXPECT_EQ(f->edDate->Text(), "2026/12/19");
+  EXPECT_EQ(f->edHour->Text(), "08");
+  EXPECT_EQ(f->edMin->Text(), "30");
+#endif
+}
+
+TEST_F(BaseOptTest, AFormWithoutDateOptionsHasNoMovingDates) {
+  auto form = Started<TfrmTstOpt22>();
+  SwitchPeriodic(form->operator->(), true);
+  EXPECT_EQ((*form)->cbocondition->Items()->Count(), 0);
+  EXPECT_FALSE((*form)->gbDynamicFields->Enabled());
+  modal.Answer(kq::mrOk);
+  (*form)->btnOk->Click();
+  ASSERT_EQ(server->requests.size(), 1u);
+  EXPECT_EQ(server->requests[0][4], kq::VarArrayOf({Variant(0)}));
+}
 
 } // namespace
 } // namespace kqtest

@@ -162,6 +162,31 @@ TEST_F(FieldsTest, ADatePanelFailsOnItsEndEdit) {
   EXPECT_EQ(f->FMsgCodes, "");
 }
 
+TEST_F(FieldsTest, LeavingADatePanelReportsTheWrongEndWhereItWasTyped) {
+  f->SetDateFields("spRange");
+  f->spRange->edBegin->SetFocus();
+  f->spRange->edBegin->SetText("2024/01/01");
+  f->spRange->edFinal->SetFocus();
+  f->spRange->edFinal->SetText("2024/13/01");
+  modal.Answer(kq::mrOk);
+  f->edCode->SetFocus();
+  ASSERT_EQ(modal.Shown().size(), 1u);
+  EXPECT_EQ(modal.Shown()[0].Message, "bad date");
+  EXPECT_TRUE(f->FCheckFailed);
+  EXPECT_EQ(f->spRange->edBegin->Text(), "2024/01/01");
+  EXPECT_EQ(f->spRange->edFinal->Text(), "2024/13/01");
+  EXPECT_EQ(f->ActiveControl(), f->spRange->edFinal);
+  // Two valid dates are still put in order.
+  f->spRange->edFinal->SetText("2023/12/31");
+  f->edCode->SetFocus();
+  EXPECT_FALSE(f->FCheckFailed);
+  EXPECT_EQ(f->spRange->edBegin->Text(), "2023/12/31");
+  EXPECT_EQ(f->spRange->edFinal->Text(), "2024/01/01");
+  // A panel taken off the date fields orders as its settings say.
+  f->SetDateFields("edPrintDate");
+  EXPECT_FALSE(f->spRange->OrderValidDatesOnly());
+}
+
 TEST_F(FieldsTest, AFailedCheckKeepsThePageAndSkipsTheFieldsOwnHandler) {
   f->SetDateFields("edCode,edPrintDate");
   f->edCode->SetFocus();
@@ -198,6 +223,34 @@ TEST_F(FieldsTest, LeavingADateFieldByCancel) {
     f->btnCancel->SetFocus();
     EXPECT_EQ(modal.Shown().size(), 1u);
   }
+}
+
+// Clicking Cancel after a wrong date closes the form; the older
+// generation shows the date's message first. Only reaching Cancel (with
+// the keyboard, without a click) keeps the form open.
+class CancelTest : public FieldsTest {
+protected:
+  // A wrong date in meDate, the focus still in it; the older generation's
+  // message will be answered.
+  CancelTest() {
+    f->SetDateFields("meDate,edPrintDate");
+    f->meDate->SetFocus();
+    f->meDate->SetText("2024/13/13");
+    if (!kqr::kIsCurrentGeneration) modal.Answer(kq::mrOk);
+  }
+};
+
+TEST_F(CancelTest, ClickingCancelAfterAWrongDateClosesTheForm) {
+  kq::TUserDriver::Click(f->btnCancel);
+  Pump();
+  EXPECT_EQ(modal.Shown().size(), kqr::kIsCurrentGeneration ? 0u : 1u);
+  EXPECT_TRUE(form->Freed());
+}
+
+TEST_F(CancelTest, ReachingCancelWithoutAClickKeepsTheForm) {
+  kq::TUserDriver::Focus(f->btnCancel);
+  Pump();
+  EXPECT_FALSE(form->Freed());
 }
 
 TEST_F(FieldsTest, ADateTextOutsideTheDatabasesRange) {

@@ -16,32 +16,8 @@ using kq::GB;
 
 // The host's lookup window: answers from a queue (Empty when it runs
 // dry), every call recorded; a set failure raises instead.
-class FakeLookup {
-public:
-  FakeLookup() {
-    auto w = std::make_shared<kq::AutomationObject>();
-    auto answer = [this](const char* member, std::span<kq::VariantArg> args) {
-      std::vector<Variant> values;
-      for (const auto& a : args) values.push_back(a.Value());
-      calls.push_back({member, values});
-      if (!failure.empty()) throw kq::EOleError(failure);
-      if (answers.empty()) return Variant();
-      Variant v = answers.front();
-      answers.pop_front();
-      return v;
-    };
-    for (const char* member : {"F2GetData", "ShowInputDay", "GetPhrase"})
-      w->RegisterMethod(member, [answer, member](std::span<kq::VariantArg> args) { return answer(member, args); });
-    object = Variant(kq::DispatchPtr(w));
-  }
-  struct Call {
-    std::string member;
-    std::vector<Variant> args;
-  };
-  Variant object;
-  std::deque<Variant> answers;
-  std::string failure;
-  std::vector<Call> calls;
+struct FakeLookup : FakeAutomation {
+  FakeLookup() : FakeAutomation({"F2GetData", "ShowInputDay", "GetPhrase"}) {}
 };
 
 Variant Row(std::initializer_list<Variant> columns) { return kq::VarArrayOf(columns); }

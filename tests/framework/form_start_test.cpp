@@ -3,6 +3,7 @@
 #include "FormTestSupport.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/FileSystem.h"
+#include "platform/vcl/Hints.h"
 #include "platform/vcl/TypInfo.h"
 
 namespace kqtest {
@@ -316,6 +317,23 @@ TEST_F(StartTest, ShowingCaptionsTheFormAndFocusesTheFirstPage) {
   auto publicEdition = StartedForm();
   (*publicEdition)->Show();
   EXPECT_EQ((*publicEdition)->Caption(), "Test" + GB("[公用版]") + "[Demo]");
+}
+
+// The scheme panel's tool buttons show only their pictures: each explains
+// itself in a hint.
+TEST_F(StartTest, TheToolButtonsShowAHintEach) {
+  auto form = StartedForm();
+  (*form)->Show();
+  kqr::TfrmBaseGene* f = form->get();
+  for (auto [button, hint] : {std::pair{f->btnInsert, "保存"}, {f->btnOpen, "开启"}, {f->btnDelete, "删除"},
+                              {f->ToolButton1, "查看方式"}}) {
+    SCOPED_TRACE(hint);
+    kq::THintInfo info;
+    const kq::TPoint p = f->ScreenToClient(button->ClientToScreen(kq::Point(button->Width() / 2, 5)));
+    ASSERT_TRUE(kq::HintAt(*f, p.X, p.Y, info));
+    EXPECT_EQ(info.HintControl, button);
+    EXPECT_EQ(info.HintStr, GB(hint));
+  }
 }
 
 TEST_F(StartTest, TheFirstEnabledControlInTabOrderTakesTheFocus) {

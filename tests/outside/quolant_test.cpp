@@ -11,7 +11,7 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/outside/Quolant.h"
-#include "tests/outside/LoopbackHttpServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/Fixture.h"
 
 namespace {

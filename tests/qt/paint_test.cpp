@@ -8,6 +8,8 @@
 #include "SampleForm.h"
 #include "platform/base/CodePage.h"
 #include "platform/qt/QtCanvas.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/UserDriver.h"
 
 namespace kq::qttest {
 
@@ -187,6 +189,54 @@ TEST_F(PaintTest, InvalidationBecomesARepaint) {
   Pump();
   EXPECT_GE(counter.paints, 1);
   w->removeEventFilter(&counter);
+}
+
+// What the window shows of the focus is drawn by the model: a focus move
+// by the keyboard must repaint, and the frame stands on the new button.
+TEST_F(PaintTest, TheFocusFrameFollowsTheFocus) {
+  TOwned<TSampleForm> form(Create<TSampleForm>(nullptr));
+  form->Show();
+  TUserDriver::Focus(form->btnOk);
+  Pump();
+  QWidget* w = Window(form.get());
+  ASSERT_NE(w, nullptr);
+  PaintCounter counter;
+  w->installEventFilter(&counter);
+  QTest::keyClick(w, Qt::Key_Tab);
+  Pump();
+  w->removeEventFilter(&counter);
+  EXPECT_EQ(form->FocusedControl(), form->btnCancel);
+  EXPECT_GE(counter.paints, 1);
+  // The dotted frame 4 pixels inside the button: dark dots on the face.
+  const QImage shot = Grab(w);
+  auto dots = [&](TControl* b) {
+    const QRect r = RectOf(b).adjusted(4, 4, -5, -5);
+    int n = 0;
+    for (int x = r.left() + 2; x < r.right() - 2; ++x)
+      if (!Same(shot.pixel(x, r.top()), clBtnFace)) ++n;
+    return n;
+  };
+  EXPECT_GT(dots(form->btnCancel), 10);
+  EXPECT_EQ(dots(form->btnOk), 0);
+}
+
+TEST_F(PaintTest, MessageDialogsShowTheIconOfTheirKind) {
+  for (auto [type, ground] : {std::pair{mtError, clRed}, {mtWarning, clYellow}, {mtInformation, clWhite}}) {
+    SCOPED_TRACE(ground);
+    TOwned<TMessageForm> dialog(CreateMessageDialog("Text", type, TMsgDlgButtons{mbOK}));
+    dialog->Show();
+    Pump();
+    QWidget* w = Window(dialog.get());
+    ASSERT_NE(w, nullptr);
+    const QImage shot = Grab(w);
+    const QRect icon = RectOf(dialog->Icon());
+    int n = 0;
+    for (int y = icon.top(); y <= icon.bottom(); ++y)
+      for (int x = icon.left(); x <= icon.right(); ++x)
+        if (Same(shot.pixel(x, y), ground)) ++n;
+    EXPECT_GT(n, 250);
+    EXPECT_TRUE(Same(shot.pixel(icon.left(), icon.top()), clBtnFace));
+  }
 }
 
 struct CaptionCase {

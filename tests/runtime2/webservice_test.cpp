@@ -7,7 +7,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/base/FileSystem.h"
 #include "runtime/xml/LibXml.h"
-#include "tests/outside/LoopbackHttpServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/runtime2/Runtime2TestSupport.h"
 
 namespace kqr {

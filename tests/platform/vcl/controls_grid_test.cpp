@@ -133,6 +133,36 @@ TEST_F(GridTest, CellsArePlacedFromTheFixedOnesAndTheScrolledIn) {
   EXPECT_FALSE(IsRectEmpty(grid->CellRect(1, 19)));
 }
 
+TEST_F(GridTest, WithoutFixedRowsEveryRowShowsAndTheKeysReachIt) {
+  auto* g = new TDrawGrid(form.get());
+  g->SetParent(form.get());
+  g->SetBounds(0, 310, 200, 60);
+  g->SetColCount(3);
+  g->SetRowCount(2);
+  g->SetFixedCols(1);
+  g->SetFixedRows(0);
+  EXPECT_EQ(g->TopRow(), 0);
+  EXPECT_EQ(g->Row(), 0);
+  EXPECT_EQ(g->Col(), 1);
+  EXPECT_EQ(g->CellRect(1, 0), Rect(67, 2, 131, 26));
+  EXPECT_FALSE(IsRectEmpty(g->CellRect(1, 1)));
+  g->SetFocus();
+  Key(VK_DOWN);
+  EXPECT_EQ(g->Row(), 1);
+  Key(VK_UP);
+  EXPECT_EQ(g->Row(), 0);
+  Key(VK_UP);
+  EXPECT_EQ(g->Row(), 0);
+  // Fixed rows again: the grid starts below them.
+  g->SetRowCount(4);
+  g->SetFixedRows(2);
+  EXPECT_EQ(g->TopRow(), 2);
+  EXPECT_EQ(g->Row(), 2);
+  g->SetFixedCols(0);
+  EXPECT_EQ(g->LeftCol(), 0);
+  EXPECT_EQ(g->Col(), 0);
+}
+
 TEST_F(GridTest, WithoutDefaultDrawingOnDrawCellPaintsEachCell) {
   grid->SetColCount(2);
   grid->SetRowCount(2);

@@ -3,6 +3,7 @@
 // order, dialog keys, KeyPreview, accelerators, clicks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "TestControls.h"
@@ -487,6 +488,40 @@ TEST_F(FocusTest, PopupMenusGoThroughTheDriver) {
   // The reference clears when the menu goes.
   menu->Free();
   EXPECT_EQ(pnlA->PopupMenu(), nullptr);
+}
+
+// The view repaints what the model invalidates: a focus move must reach
+// both windows, and so must the form losing and regaining the focus.
+TEST_F(FocusTest, AFocusMoveRepaintsTheWindowLeftAndTheOneEntered) {
+  struct Seen : TModelObserver {
+    std::vector<std::string> invalidated;
+    void ControlInvalidated(TControl* c) override { invalidated.push_back(c->Name()); }
+    void FormShown(TCustomForm*) override {}
+    void FormHidden(TCustomForm*) override {}
+    void FormDestroying(TCustomForm*) override {}
+    void MessagePosted() override {}
+    bool Has(const std::string& n) const {
+      return std::find(invalidated.begin(), invalidated.end(), n) != invalidated.end();
+    }
+  } seen;
+  Application()->SetObserver(&seen);
+  edA1->SetFocus();
+  seen.invalidated.clear();
+  TUserDriver::PressKey(f.get(), VK_TAB);
+  EXPECT_EQ(Focused(), "edA2");
+  EXPECT_TRUE(seen.Has("edA1"));
+  EXPECT_TRUE(seen.Has("edA2"));
+  // Another form takes the focus and gives it back.
+  TOwned<TFocusForm> other(Create<TFocusForm>(nullptr));
+  seen.invalidated.clear();
+  other->Show();
+  EXPECT_FALSE(edA2->Focused());
+  EXPECT_TRUE(seen.Has("edA2"));
+  seen.invalidated.clear();
+  other->Hide();
+  EXPECT_TRUE(edA2->Focused());
+  EXPECT_TRUE(seen.Has("edA2"));
+  Application()->SetObserver(nullptr);
 }
 
 } // namespace

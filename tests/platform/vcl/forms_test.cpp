@@ -3,8 +3,11 @@
 // dialogs and their buttons.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "TestControls.h"
 #include "platform/vcl/FormLoader.h"
+#include "platform/vcl/Paint.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/vcl/UserDriver.h"
 
@@ -317,6 +320,62 @@ TEST_F(FormsTest, MessageDialogsCarryThePlatformButtons) {
     EXPECT_EQ(GetOrdProp(button, "ModalResult"), r.result);
     EXPECT_EQ(GetPropText(button, GetPropInfo(button, "ModalResult")), r.ident);
   }
+}
+
+TEST_F(FormsTest, MessageDialogsShowTheIconOfTheirKind) {
+  struct Case {
+    TMsgDlgType type;
+    TColor mark;       // the colour of the sign inside
+    TColor ground;     // the colour it stands on
+    const char* name;
+  };
+  const Case cases[] = {{mtError, clWhite, clRed, "error"},
+                        {mtWarning, clBlack, clYellow, "warning"},
+                        {mtInformation, clBlue, clWhite, "information"},
+                        {mtConfirmation, clBlue, clWhite, "confirmation"}};
+  std::vector<std::vector<TColor>> pictures;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TOwned<TMessageForm> d(CreateMessageDialog("Text", c.type, TMsgDlgButtons{mbOK}));
+    TDialogIcon* icon = d->Icon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(d->FindComponent("Image"), icon);
+    EXPECT_EQ(icon->Width(), 32);
+    EXPECT_EQ(icon->Height(), 32);
+    EXPECT_LE(icon->Left() + icon->Width(), d->MessageText()->Left());
+    EXPECT_GT(icon->Left(), 0);
+    // Painted over the dialog's face, through a raster canvas.
+    TBitmap shot;
+    shot.SetSize(32, 32);
+    shot.Canvas()->Brush()->SetColor(clBtnFace);
+    shot.Canvas()->FillRect(Rect(0, 0, 32, 32));
+    PaintControl(*icon, *shot.Canvas());
+    std::map<TColor, int> count;
+    std::vector<TColor> pixels;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const TColor p = shot.PixelColor(x, y);
+        ++count[p];
+        pixels.push_back(p);
+      }
+    EXPECT_EQ(shot.PixelColor(0, 0), ColorToRGB(clBtnFace));  // the corners show the face
+    EXPECT_GT(count[c.ground], 250);
+    EXPECT_GT(count[c.mark], 30);
+    EXPECT_EQ(count[RGB(255, 0, 255)], 0);
+    for (TColor other : {clRed, clYellow, clBlue}) {
+      if (other != c.mark && other != c.ground) {
+        EXPECT_EQ(count[other], 0) << other;
+      }
+    }
+    pictures.push_back(pixels);
+  }
+  EXPECT_NE(pictures[2], pictures[3]);  // "i" and "?"
+  // A plain dialog has none, and its text starts at the margin.
+  TOwned<TMessageForm> plain(CreateMessageDialog("Text", mtCustom, TMsgDlgButtons{mbOK}));
+  EXPECT_EQ(plain->Icon(), nullptr);
+  EXPECT_EQ(plain->FindComponent("Image"), nullptr);
+  TOwned<TMessageForm> error(CreateMessageDialog("Text", mtError, TMsgDlgButtons{mbOK}));
+  EXPECT_EQ(plain->MessageText()->Left(), error->Icon()->Left());
 }
 
 TEST_F(FormsTest, ScriptsAnswerDialogsAndTheLogRecordsThem) {

@@ -1,7 +1,8 @@
 #pragma once
 // A tiny HTTP server on 127.0.0.1 (a free port) for the web-service tests:
-// one thread, one request per connection, a canned answer, and the request
-// recorded for the test to inspect.
+// one thread, one request per connection, a canned answer (or one a
+// function gives per request), and the requests recorded for the test to
+// inspect.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -33,7 +35,11 @@ struct HttpRequest {
 
 class LoopbackHttpServer {
 public:
-  explicit LoopbackHttpServer(HttpAnswer answer) : answer_(std::move(answer)) {
+  using Handler = std::function<HttpAnswer(const HttpRequest&)>;
+
+  explicit LoopbackHttpServer(HttpAnswer answer)
+      : LoopbackHttpServer([answer = std::move(answer)](const HttpRequest&) { return answer; }) {}
+  explicit LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
     listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listen_ < 0) throw std::runtime_error("socket");
     sockaddr_in address{};
@@ -121,10 +127,11 @@ private:
       std::lock_guard lock(mutex_);
       requests_.push_back(request);
     }
-    std::string reply = "HTTP/1.1 " + std::to_string(answer_.status) + " Status\r\n";
-    if (!answer_.contentType.empty()) reply += "Content-Type: " + answer_.contentType + "\r\n";
-    reply += "Content-Length: " + std::to_string(answer_.body.size()) + "\r\nConnection: close\r\n\r\n";
-    reply += answer_.body;
+    const HttpAnswer answer = handler_(request);
+    std::string reply = "HTTP/1.1 " + std::to_string(answer.status) + " Status\r\n";
+    if (!answer.contentType.empty()) reply += "Content-Type: " + answer.contentType + "\r\n";
+    reply += "Content-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+    reply += answer.body;
     size_t sent = 0;
     while (sent < reply.size()) {
       const ssize_t n = ::send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
@@ -133,7 +140,7 @@ private:
     }
   }
 
-  HttpAnswer answer_;
+  Handler handler_;
   int listen_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
