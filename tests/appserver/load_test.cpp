@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -22,6 +23,28 @@
 namespace kq::test {
 namespace {
 
+// Client c's session: requests of user "U<c>" one after the other, each
+// answered number handed to onAnswer, until count were answered (-1: until
+// the connection fails). "" when all were answered; else "refused: " and
+// the server's reason, or the connection's failure.
+std::string SubmitAsClient(int port, int c, int count, const std::function<void(const std::string&)>& onAnswer) {
+  try {
+    appclient::SocketConnection connection;
+    OpenConnection(connection, port);
+    SampleRequest r;
+    r.user = "U" + std::to_string(c);
+    Variant request = BuildRequest(r);
+    for (int i = 0; count < 0 || i < count; ++i) {
+      std::string number = CallMethod(connection.AppServer(), "Request", request).AsAnsiString();
+      if (number == "ERROR") return "refused: " + CallMethod(connection.AppServer(), "ErrorDescript").AsAnsiString();
+      onAnswer(number);
+    }
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
 TEST(ServerLoad, FiftyClientsTimesTwoHundredRequestsLoseNoAcknowledgedJob) {
   constexpr int kClients = 50;
   constexpr int kRequests = 200;
@@ -33,23 +56,7 @@ TEST(ServerLoad, FiftyClientsTimesTwoHundredRequestsLoseNoAcknowledgedJob) {
   std::vector<std::thread> clients;
   for (int c = 0; c < kClients; ++c) {
     clients.emplace_back([&, c] {
-      try {
-        appclient::SocketConnection connection;
-        OpenConnection(connection, server.Port());
-        SampleRequest r;
-        r.user = "U" + std::to_string(c);
-        Variant request = BuildRequest(r);
-        for (int i = 0; i < kRequests; ++i) {
-          std::string number = CallMethod(connection.AppServer(), "Request", request).AsAnsiString();
-          if (number == "ERROR") {
-            failures[c] = CallMethod(connection.AppServer(), "ErrorDescript").AsAnsiString();
-            return;
-          }
-          answered[c].push_back(number);
-        }
-      } catch (const std::exception& e) {
-        failures[c] = e.what();
-      }
+      failures[c] = SubmitAsClient(server.Port(), c, kRequests, [&](const std::string& n) { answered[c].push_back(n); });
     });
   }
   for (auto& t : clients) t.join();
@@ -88,29 +95,16 @@ TEST(ServerLoad, KilledInTheMiddleOfAGroupKeepsEveryAcknowledgedJob) {
   std::condition_variable answeredEnough;
   int answeredCount = 0;
   std::vector<std::vector<std::string>> answered(kClients);
-  std::vector<std::string> refusals(kClients);
+  std::vector<std::string> ends(kClients);
   std::vector<std::thread> clients;
   for (int c = 0; c < kClients; ++c) {
     clients.emplace_back([&, c] {
-      try {
-        appclient::SocketConnection connection;
-        OpenConnection(connection, server->Port());
-        SampleRequest r;
-        r.user = "U" + std::to_string(c);
-        Variant request = BuildRequest(r);
-        for (;;) {  // until the server is gone
-          std::string number = CallMethod(connection.AppServer(), "Request", request).AsAnsiString();
-          if (number == "ERROR") {
-            refusals[c] = CallMethod(connection.AppServer(), "ErrorDescript").AsAnsiString();
-            return;
-          }
-          std::lock_guard lock(mutex);
-          answered[c].push_back(number);
-          if (++answeredCount == kAnsweredBeforeKill) answeredEnough.notify_one();
-        }
-      } catch (const std::exception&) {
-        // The connection died with the server.
-      }
+      // Until the server is gone.
+      ends[c] = SubmitAsClient(server->Port(), c, -1, [&](const std::string& n) {
+        std::lock_guard lock(mutex);
+        answered[c].push_back(n);
+        if (++answeredCount == kAnsweredBeforeKill) answeredEnough.notify_one();
+      });
     });
   }
   {
@@ -127,7 +121,7 @@ TEST(ServerLoad, KilledInTheMiddleOfAGroupKeepsEveryAcknowledgedJob) {
   for (const auto& r : rows) stored.insert({r[0], r[1]});
   std::size_t answeredTotal = 0;
   for (int c = 0; c < kClients; ++c) {
-    EXPECT_EQ(refusals[c], "") << "client " << c;
+    EXPECT_EQ(ends[c].rfind("refused", 0), std::string::npos) << "client " << c << ": " << ends[c];
     answeredTotal += answered[c].size();
     for (const auto& n : answered[c])
       EXPECT_TRUE(stored.count({n, "U" + std::to_string(c)})) << n << " is not on disk";
