@@ -1,7 +1,8 @@
 #pragma once
 // kqhost's window view lives in its own library, libkqhostview.so, so that
 // a headless run (--batch) loads neither it nor Qt: kqhost opens it only to
-// show a window or to take a screenshot.
+// show a window or to take a screenshot, from the lib/ folder beside its
+// bin/ folder.
 #include <memory>
 #include <string>
 

@@ -199,8 +199,13 @@ int Run(const Options& o) {
   // a chosen Qt platform (QT_QPA_PLATFORM) is the caller's affair.
   std::unique_ptr<WindowView> view;
   if (!o.batch) {
-    // Opened here only: a headless run loads no window view and no Qt.
-    void* library = dlopen(kWindowViewLibrary, RTLD_NOW | RTLD_LOCAL);
+    // Opened here only: a headless run loads no window view and no Qt. By
+    // its full path beside our libraries: a sanitizer's dlopen would not
+    // search our RUNPATH.
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::string viewPath = (self.parent_path() / ".." / "lib" / kWindowViewLibrary).lexically_normal().string();
+    void* library = dlopen(ec ? kWindowViewLibrary : viewPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     auto hasDisplay =
         library ? reinterpret_cast<WindowViewHasDisplayProc>(dlsym(library, kWindowViewHasDisplay)) : nullptr;
     auto create = library ? reinterpret_cast<WindowViewCreateProc>(dlsym(library, kWindowViewCreate)) : nullptr;
