@@ -343,15 +343,17 @@ void Store::CommitGroup(const std::vector<PendingJob*>& group) {
     if (group.size() == 1) {
       group.front()->number = InsertJob(group.front()->job);
     } else {
+      // Prepared once like the rest: they run once or twice per job.
+      auto run = [this](const char* sql) { Statement(db_, Prepared(sql)).Run(); };
       for (auto* pending : group) {
-        Exec(db_, "SAVEPOINT job");
+        run("SAVEPOINT job");
         try {
           pending->number = InsertJob(pending->job);
-          Exec(db_, "RELEASE job");
+          run("RELEASE job");
         } catch (...) {
           pending->error = std::current_exception();
-          Exec(db_, "ROLLBACK TO job");
-          Exec(db_, "RELEASE job");
+          run("ROLLBACK TO job");
+          run("RELEASE job");
         }
       }
     }
