@@ -71,6 +71,7 @@ inherited frmBaseGene: TfrmBaseGene
         Caption = '保存(&S)'
         Hint = '保存'
         ImageIndex = 1
+        OnClick = btnInsertClick
       end
       object btnOpen: TToolButton
         Left = 25
@@ -78,6 +79,7 @@ inherited frmBaseGene: TfrmBaseGene
         Caption = '开启(&O)'
         Hint = '开启'
         ImageIndex = 2
+        OnClick = btnOpenClick
       end
       object btnDelete: TToolButton
         Left = 50
@@ -85,6 +87,7 @@ inherited frmBaseGene: TfrmBaseGene
         Caption = '删除(&D)'
         Hint = '删除'
         ImageIndex = 3
+        OnClick = btnDeleteClick
       end
       object ToolButton1: TToolButton
         Left = 75
@@ -94,6 +97,7 @@ inherited frmBaseGene: TfrmBaseGene
         Hint = '查看方式'
         ImageIndex = 4
         Style = tbsDropDown
+        OnClick = ToolButton1Click
       end
     end
     object lstCondition: TListView
@@ -109,6 +113,9 @@ inherited frmBaseGene: TfrmBaseGene
       SmallImages = ImageList1
       SortType = stText
       TabOrder = 1
+      OnDblClick = btnOpenClick
+      OnEdited = lstConditionEdited
+      OnKeyDown = lstConditionKeyDown
     end
   end
   object Splitter1: TSplitter
@@ -216,9 +223,11 @@ inherited frmBaseGene: TfrmBaseGene
   object muOperation: TPopupMenu
     object N2: TMenuItem
       Caption = '开启(&O)'
+      OnClick = btnOpenClick
     end
     object N3: TMenuItem
       Caption = '删除(&D)'
+      OnClick = btnDeleteClick
     end
   end
   object mnList: TPopupMenu
@@ -227,21 +236,25 @@ inherited frmBaseGene: TfrmBaseGene
       Checked = True
       GroupIndex = 1
       RadioItem = True
+      OnClick = ViewIconExecute
     end
     object N8: TMenuItem
       Caption = '小型图标(&M)'
       GroupIndex = 1
       RadioItem = True
+      OnClick = ViewSmallIconExecute
     end
     object N9: TMenuItem
       Caption = '清单(&L)'
       GroupIndex = 1
       RadioItem = True
+      OnClick = ViewListExecute
     end
     object N10: TMenuItem
       Caption = '详细信息(&D)'
       GroupIndex = 1
       RadioItem = True
+      OnClick = ViewReportExecute
     end
   end
   object ImageList1: TImageList
@@ -398,6 +411,16 @@ KQ_IMPLEMENT_CLASS(TfrmBaseGene, [](kq::TClassBuilder<TfrmBaseGene>& c) {
   c.Method<&TfrmBaseGene::CheckDateFieldEnter>("CheckDateFieldEnter");
   c.Method<&TfrmBaseGene::CheckDateFieldExit>("CheckDateFieldExit");
   c.Method<&TfrmBaseGene::RequiredButtonClick>("RequiredButtonClick");
+  c.Method<&TfrmBaseGene::btnInsertClick>("btnInsertClick");
+  c.Method<&TfrmBaseGene::btnOpenClick>("btnOpenClick");
+  c.Method<&TfrmBaseGene::btnDeleteClick>("btnDeleteClick");
+  c.Method<&TfrmBaseGene::lstConditionEdited>("lstConditionEdited");
+  c.Method<&TfrmBaseGene::lstConditionKeyDown>("lstConditionKeyDown");
+  c.Method<&TfrmBaseGene::ToolButton1Click>("ToolButton1Click");
+  c.Method<&TfrmBaseGene::ViewIconExecute>("ViewIconExecute");
+  c.Method<&TfrmBaseGene::ViewSmallIconExecute>("ViewSmallIconExecute");
+  c.Method<&TfrmBaseGene::ViewListExecute>("ViewListExecute");
+  c.Method<&TfrmBaseGene::ViewReportExecute>("ViewReportExecute");
   c.Resource(kq::TFormResource::Parse(kFormText));
 })
 
@@ -683,6 +706,7 @@ bool TfrmBaseGene::ConfigureConnection(TSocketConnection* Connection) {
         Connection->SetAddress(kq::VarToStr(ini.ServerList.GetElement({0, 0})));
         Connection->SetObjectBroker(nullptr);
         Connection->SetPort(ini.ServerList.GetElement({1, 0}).AsInteger());
+        Connection->SetTokenFile(ini.TokenFile);
       }
     }
     if (!outcome.empty()) {
@@ -792,6 +816,7 @@ void TfrmBaseGene::FormShow(kq::TObject* Sender) {
     pgOption->SetActivePage(pgOption->Pages(0));
     pgOptionChange(pgOption);
   }
+  SetupConditionColumns();
   LoadConditionList();
 }
 
@@ -959,12 +984,6 @@ void TfrmBaseGene::HookDataSetFields() {}
 void TfrmBaseGene::ExtraHook() {}
 bool TfrmBaseGene::ApplyHostValues(const Variant&) { return false; }
 void TfrmBaseGene::ResetPrintMode() {}
-bool TfrmBaseGene::SaveCondition(const AnsiString&, const AnsiString&, bool) { return false; }
-bool TfrmBaseGene::LoadCondition(const AnsiString&, const AnsiString&) { return false; }
-bool TfrmBaseGene::LoadConditionList() { return false; }
-bool TfrmBaseGene::AfterLoadCondition() { return true; }
 bool TfrmBaseGene::RunDirect(int) { return true; }
-void TfrmBaseGene::BeforeLoadValue(kq::TComponent*, const AnsiString&) {}
-void TfrmBaseGene::AfterLoadValue(kq::TComponent*, const AnsiString&) {}
 
 } // namespace kqr

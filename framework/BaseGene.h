@@ -11,8 +11,9 @@
 // bodies are the procedures of BaseGeneU.h), keys and page changes.
 //
 // The virtual operations are declared in their fixed order; a program form
-// overrides them. Those whose bodies belong to the scheme and in-process
-// run parts of the framework do nothing here yet.
+// overrides them. Those whose bodies belong to the in-process run part of
+// the framework do nothing here yet. The condition schemes (save, restore,
+// the scheme list beside the pages) are in BaseGeneScheme.cpp.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -176,6 +177,20 @@ public:
   void RestoreControlColors(kq::TWinControl* Container);
   bool IsPageEndControl(const kq::TControl* Control) const;
 
+  // ---- condition schemes (bodies in BaseGeneScheme) ---------------------------
+  // The control's dates after its rule in List: "YYYYMMDD", or for a range
+  // panel begin #3 end; "" when List holds no rule for it.
+  AnsiString GetDateEnvValue(const kq::TStringList* List, const kq::TComponent* Control) const;
+  // An entry of a control list into its component and property names;
+  // false when one of them is empty.
+  static bool SplitCompProp(const AnsiString& Entry, AnsiString& CompName, AnsiString& PropName);
+  // The panel's rows: caption, each sub-item after #1, then #4.
+  static AnsiString ListItemsToText(const TSelectPanel* Panel);
+  // The panel's rows from field Field (#3 separated) of Line; false when
+  // the rows could not be added.
+  static bool TextToListItems(const AnsiString& Line, TSelectPanel* Panel, int Field);
+  void SetupConditionColumns();
+
   // ---- published handlers -------------------------------------------------------
   void FormCreate(kq::TObject* Sender);
   void FormDestroy(kq::TObject* Sender);
@@ -192,6 +207,16 @@ public:
   void CheckDateFieldEnter(kq::TObject* Sender);
   void CheckDateFieldExit(kq::TObject* Sender);
   void RequiredButtonClick(kq::TObject* Sender);
+  void btnInsertClick(kq::TObject* Sender);
+  void btnOpenClick(kq::TObject* Sender);
+  void btnDeleteClick(kq::TObject* Sender);
+  void lstConditionEdited(kq::TObject* Sender, kq::TListItem* Item, AnsiString& S);
+  void lstConditionKeyDown(kq::TObject* Sender, kq::Word& Key, kq::TShiftState Shift);
+  void ToolButton1Click(kq::TObject* Sender);
+  void ViewIconExecute(kq::TObject* Sender);
+  void ViewSmallIconExecute(kq::TObject* Sender);
+  void ViewListExecute(kq::TObject* Sender);
+  void ViewReportExecute(kq::TObject* Sender);
 
   bool WantLog() const { return FWantLog; }
   void SetWantLog(bool v) { FWantLog = v; }
@@ -325,6 +350,13 @@ private:
   // or list.
   static void FocusInput(kq::TWinControl* Control);
   bool MessagesSilenced();
+  // The line of one control-list entry in the value text.
+  AnsiString SchemeValueLine(kq::TComponent* Component, const AnsiString& PropName) const;
+  // Applies one line; false when the restore is to end here.
+  bool ApplySchemeLine(kq::TComponent* Component, const AnsiString& PropName, const AnsiString& Line);
+  void SetListViewStyle(kq::TViewStyle Style, kq::TMenuItem* Item);
+  bool IsDateField(const kq::TComponent* Component) const;
+  bool IsYearMonthField(const kq::TComponent* Component) const;
 
   bool FWantLog = false;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/BaseGeneU.h"
+#include "framework/GeneCondition.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/SystemInfo.h"
 #include "platform/com/Automation.h"
@@ -1030,6 +1031,7 @@ KQ_IMPLEMENT_CLASS(TfrmBaseOpt, [](kq::TClassBuilder<TfrmBaseOpt>& c) {
   c.Method<&TfrmBaseOpt::FormCreate>("FormCreate");
   c.Method<&TfrmBaseOpt::FormShow>("FormShow");
   c.Method<&TfrmBaseOpt::FormDestroy>("FormDestroy");
+  c.Method<&TfrmBaseOpt::btnInsertClick>("btnInsertClick");
   c.Method<&TfrmBaseOpt::btnOkClick>("btnOkClick");
   c.Method<&TfrmBaseOpt::btnCancelClick>("btnCancelClick");
   c.Method<&TfrmBaseOpt::btnSpdClick>("btnSpdClick");
@@ -1340,6 +1342,17 @@ bool TfrmBaseOpt::RunServerJob(const AnsiString& JobNo, const AnsiString& Progra
                                const AnsiString& MainJobNo) {
   return TfrmBaseGene::RunServerJob(JobNo, ProgramCode, ExtName, CompanyID, UserID, ServerObjectName, ProgramKind,
                                     DBName, Values, RunNumber, MainJobNo);
+}
+
+// ---- condition schemes ------------------------------------------------------------------
+
+void TfrmBaseOpt::btnInsertClick(kq::TObject* Sender) {
+  TfrmBaseGene::btnInsertClick(Sender);
+  const Variant answer = ShowSaveSchemeDialog(FDateFields, this, 4);
+  const AnsiString name = kq::VarToStr(answer[0]);
+  if (name.empty()) return;
+  SaveCondition(FSchemeControls, name, answer[2].AsBoolean());
+  LoadConditionList();
 }
 
 // ---- submission ---------------------------------------------------------------------------

@@ -71,6 +71,8 @@ public:
   void FormDestroy(kq::TObject* Sender);
   void btnOkClick(kq::TObject* Sender);
   void btnCancelClick(kq::TObject* Sender);
+  // The save dialog, then the scheme saved and the list refreshed.
+  void btnInsertClick(kq::TObject* Sender);
   void btnSpdClick(kq::TObject* Sender);
   void miOKExitClick(kq::TObject* Sender);
   void miOKNoExitClick(kq::TObject* Sender);

@@ -1,5 +1,8 @@
 #include "framework/MidasConn.h"
 
+#include "platform/base/FileSystem.h"
+#include "runtime/LibStrs.h"
+
 namespace kqr {
 
 KQ_IMPLEMENT_CLASS(TSimpleObjectBroker)
@@ -42,7 +45,17 @@ void TSocketConnection::SetConnected(bool v) {
   if (v == Connected()) return;
   if (v) {
     BeforeConnect(this);
-    conn_.Open();
+    conn_.SetTokenFile(tokenFile_.empty() ? std::string() : kq::FindNativePath(tokenFile_));
+    try {
+      conn_.Open();
+    } catch (const kq::Exception& e) {
+      // The start only says that there is no server; the log says why.
+      WriteLog("MidasConn",
+               "cannot connect to " + ServerName() + " at " + Address() + ":" + kq::IntToStr(Port()) + ": " +
+                   e.Message(),
+               "D");
+      throw;
+    }
     AfterConnect(this);
   } else {
     BeforeDisconnect(this);

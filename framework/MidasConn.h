@@ -40,11 +40,16 @@ public:
   void SetObjectBroker(TSimpleObjectBroker* v);
   bool SupportCallbacks() const { return supportCallbacks_; }
   void SetSupportCallbacks(bool v) { supportCallbacks_ = v; }
+  // The user's token file ("USERID:SECRET", mode 0600) whose secret the
+  // greeting presents; "" for none. A path text of the platform's form.
+  const AnsiString& TokenFile() const { return tokenFile_; }
+  void SetTokenFile(const AnsiString& v) { tokenFile_ = v; }
 
   // Open over the socket, or holding a server object handed to it.
   bool Connected() const;
-  // True opens the socket (raising when it cannot); false lets go of the
-  // socket and of a handed server object. Nothing happens when the state
+  // True opens the socket (raising when it cannot, after one line in the
+  // "MidasConn" alert log saying why); false lets go of the socket and of a
+  // handed server object. Nothing happens when the state
   // does not change; the Before/After events fire when it does.
   void SetConnected(bool v);
   void Open() { SetConnected(true); }
@@ -65,6 +70,7 @@ public:
 private:
   kq::appclient::SocketConnection conn_;
   Variant handed_;
+  AnsiString tokenFile_;
   TSimpleObjectBroker* objectBroker_ = nullptr;
   bool supportCallbacks_ = true;
 };

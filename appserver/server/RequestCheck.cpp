@@ -4,6 +4,7 @@
 
 #include "appserver/wire/Wire.h"
 #include "platform/base/CodePage.h"
+#include "platform/base/DateTime.h"
 #include "platform/base/Strings.h"
 
 namespace kq::mortek {
@@ -77,8 +78,10 @@ bool ReadInteger(const Variant& v, long long& out) {
     }
     case varOleStr:
     case varString: {
-      std::string text = v.Type() == varString ? v.AsAnsiString() : WideToUtf8(v.AsWideString());
-      return TryStrToInt64(Trim(text), out);
+      std::string text = Trim(v.Type() == varString ? v.AsAnsiString() : WideToUtf8(v.AsWideString()));
+      // Decimal only: a notify list such as "x1" is no alarm mode.
+      const std::size_t sign = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+      return IsDigits(std::string_view(text).substr(sign)) && TryStrToInt64(text, out);
     }
     default:
       return false;
@@ -99,7 +102,8 @@ bool ReadDateTime(const Variant& v, double& out) {
     case varOleStr:
     case varString: {
       std::string text = v.Type() == varString ? v.AsAnsiString() : WideToUtf8(v.AsWideString());
-      if (!TryStrToFloat(Trim(text), out)) return false;
+      // The wire's texts use '.', whatever the process settings say.
+      if (!TryStrToFloat(Trim(text), out, TFormatSettings{})) return false;
       break;
     }
     default:

@@ -8,6 +8,7 @@
 #include <map>
 #include <string_view>
 
+#include "appserver/server/SchemeSchema.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/FileSystem.h"
 
@@ -123,10 +124,10 @@ private:
   bool done_ = false;
 };
 
-// GENES and KQRPOWER stand again in host/demo/10-schema.sql: the host makes
-// a company database from SQL files alone (it does not link the server) and
-// fills KQRPOWER before any server opens it. Change both together.
-constexpr const char* kSchema = R"sql(
+// The job tables; the scheme and rights tables follow from schemes.sql,
+// which the host's demo also runs (it fills KQRPOWER before any server
+// opens the file).
+constexpr const char* kJobSchema = R"sql(
 CREATE TABLE IF NOT EXISTS KQRJOBSEQ (
   NAME   TEXT PRIMARY KEY,
   LASTNO INTEGER NOT NULL);
@@ -155,28 +156,6 @@ CREATE TABLE IF NOT EXISTS KQRJOB (
   STATUSTIME  REAL,
   CREATED     REAL NOT NULL);
 CREATE INDEX IF NOT EXISTS KQRJOB_USER ON KQRJOB (USERID, PROGRAM);
-CREATE TABLE IF NOT EXISTS GENES (
-  NCONDITION  TEXT NOT NULL,
-  CREATOR     TEXT NOT NULL,
-  PROGRAMME   TEXT NOT NULL,
-  CREATE_DATE TEXT NOT NULL,
-  SCONDITION  TEXT NOT NULL,
-  VCONDITION  TEXT NOT NULL,
-  PRIMARY KEY (NCONDITION, CREATOR, PROGRAMME));
-CREATE TABLE IF NOT EXISTS KQRPOWER (
-  USERID    TEXT NOT NULL,
-  PROGRAM   TEXT NOT NULL,
-  TOKEN1    TEXT NOT NULL DEFAULT '',
-  FLAG2     TEXT NOT NULL DEFAULT 'N',
-  FLAG3     TEXT NOT NULL DEFAULT 'N',
-  RIGHTS    TEXT NOT NULL DEFAULT 'NNNNNNNN',
-  TOKEN5    TEXT NOT NULL DEFAULT '',
-  TOKEN6    TEXT NOT NULL DEFAULT '',
-  VALUE2    TEXT NOT NULL DEFAULT '',
-  VALUE3    TEXT NOT NULL DEFAULT '',
-  LIMITTEXT TEXT NOT NULL DEFAULT '',
-  LIMITLIST TEXT NOT NULL DEFAULT '',
-  PRIMARY KEY (USERID, PROGRAM));
 )sql";
 
 // The process's store pool: one open store per file while anyone holds it.
@@ -283,7 +262,8 @@ void Store::CreateSchema() {
   long long found = version.Step() ? version.Int(0) : 0;
   if (found > kSchemaVersion)
     throw Exception("database error: " + file_.filename().string() + " has a newer schema");
-  Exec(db_, kSchema);
+  Exec(db_, kJobSchema);
+  Exec(db_, kSchemeSchema);
   if (found < kSchemaVersion) {
     std::string sql = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
     Exec(db_, sql.c_str());

@@ -80,36 +80,9 @@ CREATE TABLE ADMMB (
   MB009 TEXT NOT NULL DEFAULT '', -- English name
   MB010 TEXT NOT NULL DEFAULT 'N');-- 'Y' locks the direct query
 
--- Condition schemes: the application server writes them, the host's
--- validator reads them. GENES and KQRPOWER copy the server's definition
--- (appserver/server/Store.cpp) so that the demo can fill them before a
--- server opens the file; "IF NOT EXISTS" lets the server's run pass over
--- them. Change both together.
-CREATE TABLE IF NOT EXISTS GENES (
-  NCONDITION  TEXT NOT NULL,
-  CREATOR     TEXT NOT NULL,
-  PROGRAMME   TEXT NOT NULL,
-  CREATE_DATE TEXT NOT NULL,
-  SCONDITION  TEXT NOT NULL,
-  VCONDITION  TEXT NOT NULL,
-  PRIMARY KEY (NCONDITION, CREATOR, PROGRAMME));
-
--- Program rights: the application server answers GetPower from them (the
--- server's own definition).
-CREATE TABLE IF NOT EXISTS KQRPOWER (
-  USERID    TEXT NOT NULL,
-  PROGRAM   TEXT NOT NULL,
-  TOKEN1    TEXT NOT NULL DEFAULT '',
-  FLAG2     TEXT NOT NULL DEFAULT 'N',
-  FLAG3     TEXT NOT NULL DEFAULT 'N',
-  RIGHTS    TEXT NOT NULL DEFAULT 'NNNNNNNN',
-  TOKEN5    TEXT NOT NULL DEFAULT '',
-  TOKEN6    TEXT NOT NULL DEFAULT '',
-  VALUE2    TEXT NOT NULL DEFAULT '',
-  VALUE3    TEXT NOT NULL DEFAULT '',
-  LIMITTEXT TEXT NOT NULL DEFAULT '',
-  LIMITLIST TEXT NOT NULL DEFAULT '',
-  PRIMARY KEY (USERID, PROGRAM));
+-- The condition schemes (GENES) and program rights (KQRPOWER) are the
+-- application server's tables: its appserver/server/schemes.sql runs next
+-- (as 11-server.sql), then 20-system.sql fills them.
 
 -- System users, and the reporting system's settings by name.
 CREATE TABLE KQRMA (

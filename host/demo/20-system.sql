@@ -24,7 +24,8 @@ INSERT INTO KQRPHRASE (USERID, SEQ, PHRASE) VALUES
 -- Message texts: each has one %s for every argument the system sends with
 -- the code; the texts fetched only to go inside other messages have none
 -- and read as what they fill in (I;000008 and R;100235/R;100236 follow
--- "请注意: ").
+-- "请注意: "). E;000005 comes without an argument from a date field and
+-- with the reason from a wrong run time, so it reads whole either way.
 INSERT INTO KQRMSG (LETTER, NUMBER, TEXT) VALUES
   ('E', '000001', '资料检查不通过: %s'),
   ('W', '000002', '%s的个数不符: 应为%s个, 实为%s个'),
@@ -32,7 +33,7 @@ INSERT INTO KQRMSG (LETTER, NUMBER, TEXT) VALUES
   ('I', '000003', '没有可以提交的选项%s'),
   ('W', '000004', '请注意: %s'),
   ('I', '000004', '报表作业已提交, 作业编号: %s'),
-  ('E', '000005', '日期或时间不正确: %s'),
+  ('E', '000005', '日期或时间不正确。%s'),
   ('I', '000005', '请至少选择一种输出方式%s'),
   ('E', '000006', '无法连接应用服务器'),
   ('I', '000008', '查无此资料'),

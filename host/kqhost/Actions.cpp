@@ -168,7 +168,7 @@ bool ParseKey(std::string_view text, kq::Word& key, kq::TShiftState& shift) {
       key = code;
       return true;
     }
-  if (text.size() >= 2 && (text[0] == 'F' || text[0] == 'f')) {
+  if (text.size() >= 2 && (text[0] == 'F' || text[0] == 'f') && kq::IsDigits(text.substr(1))) {
     int n = 0;
     if (kq::TryStrToInt(text.substr(1), n) && n >= 1 && n <= 12) {
       key = static_cast<kq::Word>(kq::VK_F1 + n - 1);
@@ -329,7 +329,8 @@ void ApplyActions(const std::vector<Action>& actions, kq::TCustomForm* form, con
                   std::FILE* log) {
   for (const Action& a : actions) {
     if (!alive()) Fail(a, "the form is gone");
-    std::fprintf(log, "action %s\n", a.text.c_str());
+    // In the ANSI code page, as the dialog and call lines beside it.
+    std::fprintf(log, "action %s\n", Typed(a.text).c_str());
     std::fflush(log);
     ApplyAction(form, a);
     kq::Application()->ProcessMessages();

@@ -27,8 +27,9 @@ std::vector<std::string> Words(std::string_view text) {
 // The parameter number of "p7", else 0.
 int ParamNumber(std::string_view source) {
   if (source.size() < 2 || (source[0] != 'p' && source[0] != 'P')) return 0;
+  // Decimal digits only: StrToInt would also read "p$A".
   int n = 0;
-  return TryStrToInt(source.substr(1), n) && n >= 1 && n <= 99 ? n : 0;
+  return IsDigits(source.substr(1)) && TryStrToInt(source.substr(1), n) && n >= 1 && n <= 99 ? n : 0;
 }
 
 bool IsKnownSource(std::string_view source) {

@@ -64,7 +64,7 @@ std::vector<int> ParseRows(std::string_view list, int number, std::string_view l
     std::size_t comma = list.find(',', start);
     std::string_view item = list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     int row = 0;
-    if (!TryStrToInt(item, row) || row < 1) BadLine(number, line, "rows are numbers from 1");
+    if (!TryStrToInt(Trim(item), row) || row < 1) BadLine(number, line, "rows are numbers from 1");
     rows.push_back(row);
     if (comma == std::string_view::npos) break;
     start = comma + 1;
@@ -99,7 +99,7 @@ HostScript HostScript::Parse(std::string_view text) {
       answer = ScriptAnswer::Text(std::string(rest));
     } else if (SameText(verb, "number")) {
       int value = 0;
-      if (!TryStrToInt(rest, value)) BadLine(number, line, "not a whole number");
+      if (!TryStrToInt(Trim(rest), value)) BadLine(number, line, "not a whole number");
       answer = ScriptAnswer::Value(Variant(value));
     } else {
       BadLine(number, line, "the answer is cancel, pick, code, text or number");

@@ -356,8 +356,10 @@ private:
   static TDateTime StartDay(std::string_view start) {
     int y = 0, m = 0, d = 0;
     TDateTime day = 0;
-    if (start.size() == 8 && TryStrToInt(start.substr(0, 4), y) && TryStrToInt(start.substr(4, 2), m) &&
-        TryStrToInt(start.substr(6, 2), d) && TryEncodeDate(y, m, d, day) && day >= FirstDay())
+    // Digits only: StrToInt would also read "x1" in the month's place.
+    if (start.size() == 8 && IsDigits(start) && TryStrToInt(start.substr(0, 4), y) &&
+        TryStrToInt(start.substr(4, 2), m) && TryStrToInt(start.substr(6, 2), d) && TryEncodeDate(y, m, d, day) &&
+        day >= FirstDay())
       return day;
     return Date();
   }

@@ -71,7 +71,8 @@ UConverter* icuConverter(unsigned codePage) {
 
 // ICU's ibm-437 keeps IBM's control-code layout (0x1A, 0x1C and 0x7F
 // rotated); Windows reads 0x00-0x7F as ASCII. So 437 is a table: ASCII
-// plus ICU's upper half.
+// plus ICU's upper half, except that Windows reads 0xE6 as the micro sign
+// where ICU has the Greek mu.
 struct Oem437 {
   std::array<char16_t, 128> upper{};
   std::array<std::pair<char16_t, unsigned char>, 128> reverse{};
@@ -83,7 +84,7 @@ struct Oem437 {
       UChar u = u'?';
       UErrorCode error = U_ZERO_ERROR;
       if (c) ucnv_toUChars(c.get(), &u, 1, &byte, 1, &error);
-      upper[static_cast<size_t>(b - 0x80)] = U_SUCCESS(error) ? u : u'?';
+      upper[static_cast<size_t>(b - 0x80)] = b == 0xE6 ? u'\u00B5' : U_SUCCESS(error) ? u : u'?';
       reverse[static_cast<size_t>(b - 0x80)] = {upper[static_cast<size_t>(b - 0x80)],
                                                 static_cast<unsigned char>(b)};
     }

@@ -60,12 +60,17 @@ Split split(TDateTime value) {
 
 struct Parts {
   int year = 0, month = 0, day = 0, hour = 0, min = 0, sec = 0, msec = 0;
+  int weekday = -1; // 0 Sunday .. 6 Saturday; -1 outside the date range
 };
 
 Parts decode(TDateTime value) {
   Parts p;
   Split s = split(value);
-  if (s.valid) civilFromDays(s.day, p.year, p.month, p.day);
+  if (s.valid) {
+    civilFromDays(s.day, p.year, p.month, p.day);
+    // Day 0 (1899-12-30) was a Saturday.
+    p.weekday = static_cast<int>(((s.day % 7) + 13) % 7);
+  }
   p.hour = s.msOfDay / 3600000;
   p.min = s.msOfDay / 60000 % 60;
   p.sec = s.msOfDay / 1000 % 60;
@@ -83,11 +88,58 @@ bool isBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+template <size_t N>
+const AnsiString& nameAt(const std::array<AnsiString, N>& names, int index) {
+  static const AnsiString none;
+  return index >= 0 && static_cast<size_t>(index) < N ? names[static_cast<size_t>(index)] : none;
+}
+
+bool startsWithText(std::string_view format, size_t i, std::string_view word) {
+  if (format.size() - i < word.size()) return false;
+  for (size_t k = 0; k < word.size(); ++k)
+    if (upper(format[i + k]) != word[k]) return false;
+  return true;
+}
+
+// The length of the am/pm token at i ("AM/PM", "A/P", "AMPM"), 0 for none.
+size_t ampmLength(std::string_view format, size_t i) {
+  if (startsWithText(format, i, "AM/PM")) return 5;
+  if (startsWithText(format, i, "A/P")) return 3;
+  if (startsWithText(format, i, "AMPM")) return 4;
+  return 0;
+}
+
+// Whether the h ending before `from` runs on the 12-hour clock: the next
+// 'a' outside quotes, before any other h, starts an am/pm token.
+bool twelveHourAhead(std::string_view format, size_t from, unsigned codePage) {
+  char quote = 0;
+  for (size_t i = from; i < format.size(); ++i) {
+    const char c = format[i];
+    if (IsLeadByte(codePage, static_cast<unsigned char>(c))) {
+      ++i;
+    } else if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (upper(c) == 'A') {
+      return ampmLength(format, i) > 0;
+    } else if (upper(c) == 'H') {
+      return false;
+    }
+  }
+  return false;
+}
+
 void formatInto(AnsiString& out, std::string_view format, const Parts& p,
                 const TFormatSettings& settings, int depth) {
   const unsigned codePage = GetACP();
   bool afterHour = false;
+  bool twelveHour = false;
   size_t i = 0;
+  // A 'c' or 'ddddd' inside the formats they expand to would never end.
+  auto expand = [&](std::string_view inner) {
+    if (depth == 0) formatInto(out, inner, p, settings, depth + 1);
+  };
   while (i < format.size()) {
     const char c = format[i];
     const char token = upper(c);
@@ -114,9 +166,24 @@ void formatInto(AnsiString& out, std::string_view format, const Parts& p,
         if (run <= 2) appendNumber(out, p.year % 100, 2);
         else appendNumber(out, p.year, 4);
         break;
-      case 'M': appendNumber(out, afterHour ? p.min : p.month, width); break;
-      case 'D': appendNumber(out, p.day, width); break;
-      case 'H': appendNumber(out, p.hour, width); break;
+      case 'M':
+        if (afterHour || run <= 2) appendNumber(out, afterHour ? p.min : p.month, width);
+        else if (run == 3) out += nameAt(settings.ShortMonthNames, p.month - 1);
+        else out += nameAt(settings.LongMonthNames, p.month - 1);
+        break;
+      case 'D':
+        if (run <= 2) appendNumber(out, p.day, width);
+        else if (run == 3) out += nameAt(settings.ShortDayNames, p.weekday);
+        else if (run == 4) out += nameAt(settings.LongDayNames, p.weekday);
+        else expand(settings.ShortDateFormat);
+        break;
+      case 'H': {
+        if (!twelveHour) twelveHour = twelveHourAhead(format, i, codePage);
+        int hour = p.hour;
+        if (twelveHour) hour = hour == 0 ? 12 : hour > 12 ? hour - 12 : hour;
+        appendNumber(out, hour, width);
+        break;
+      }
       case 'N': appendNumber(out, p.min, width); break;
       case 'S': appendNumber(out, p.sec, width); break;
       case 'Z': appendNumber(out, p.msec, run == 1 ? 1 : 3); break;
@@ -125,13 +192,24 @@ void formatInto(AnsiString& out, std::string_view format, const Parts& p,
       afterHour = token == 'H';
       continue;
     }
+    if (token == 'A') {
+      const size_t length = ampmLength(format, i);
+      const bool pm = p.hour >= 12;
+      if (length == 5) out.append(format.substr(pm ? i + 3 : i, 2));       // am/pm
+      else if (length == 3) out += format[pm ? i + 2 : i];                 // a/p
+      else if (length == 4) out += pm ? settings.TimePMString : settings.TimeAMString;
+      else out += c;
+      if (length > 0) twelveHour = true;
+      i += length > 0 ? length : 1;
+      afterHour = false;
+      continue;
+    }
     ++i;
     if (token == 'C') {
-      // A 'c' inside the formats it expands to would never end.
-      if (depth == 0) {
-        formatInto(out, settings.ShortDateFormat, p, settings, depth + 1);
-        out += ' ';
-        formatInto(out, settings.LongTimeFormat, p, settings, depth + 1);
+      expand(settings.ShortDateFormat);
+      if (p.hour != 0 || p.min != 0 || p.sec != 0) {
+        if (depth == 0) out += ' ';
+        expand(settings.LongTimeFormat);
       }
       afterHour = false;
     } else if (c == '/') {
@@ -364,7 +442,7 @@ AnsiString LocaleDateSeparator() {
 AnsiString FormatDateTime(std::string_view format, TDateTime value,
                           const TFormatSettings& settings) {
   AnsiString out;
-  formatInto(out, format, decode(value), settings, 0);
+  formatInto(out, format.empty() ? std::string_view("c") : format, decode(value), settings, 0);
   return out;
 }
 
@@ -388,24 +466,39 @@ bool TryStrToDate(std::string_view text, TDateTime& date) {
   const TFormatSettings settings = processFormatSettings().Snapshot();
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  // A separator may have blanks before it, as a number may.
+  auto separator = [&](size_t& at) {
+    size_t k = at;
+    while (k < text.size() && isBlank(text[k])) ++k;
+    if (k >= text.size() || text[k] != settings.DateSeparator) return false;
+    at = k + 1;
+    return true;
+  };
   int n[3] = {};
   int digits[3] = {};
   size_t pos = 0;
-  for (int k = 0; k < 3; ++k) {
-    if (!scanNumber(text, pos, n[k], digits[k])) return false;
-    if (k < 2) {
-      if (pos >= text.size() || text[pos] != settings.DateSeparator) return false;
-      ++pos;
-    }
-  }
+  if (!scanNumber(text, pos, n[0], digits[0]) || !separator(pos) ||
+      !scanNumber(text, pos, n[1], digits[1]))
+    return false;
+  const bool threeParts = separator(pos);
+  if (threeParts && !scanNumber(text, pos, n[2], digits[2])) return false;
   // One separator may close the date, as the platform's own output may end.
-  if (pos < text.size() && text[pos] == settings.DateSeparator) ++pos;
+  if (threeParts) separator(pos);
   if (pos != text.size()) return false;
+  const DateOrder order = dateOrder(settings.ShortDateFormat);
   int y = 0, m = 0, d = 0, yearDigits = 0;
-  switch (dateOrder(settings.ShortDateFormat)) {
-  case DateOrder::YMD: y = n[0], m = n[1], d = n[2], yearDigits = digits[0]; break;
-  case DateOrder::DMY: d = n[0], m = n[1], y = n[2], yearDigits = digits[2]; break;
-  case DateOrder::MDY: m = n[0], d = n[1], y = n[2], yearDigits = digits[2]; break;
+  if (!threeParts) {
+    int cm = 0, cd = 0;
+    DecodeDate(Now(), y, cm, cd);
+    yearDigits = 4;
+    if (order == DateOrder::DMY) d = n[0], m = n[1];
+    else m = n[0], d = n[1];
+  } else {
+    switch (order) {
+    case DateOrder::YMD: y = n[0], m = n[1], d = n[2], yearDigits = digits[0]; break;
+    case DateOrder::DMY: d = n[0], m = n[1], y = n[2], yearDigits = digits[2]; break;
+    case DateOrder::MDY: m = n[0], d = n[1], y = n[2], yearDigits = digits[2]; break;
+    }
   }
   if (yearDigits <= 2) {
     int currentYear = 0, cm = 0, cd = 0;

@@ -3,6 +3,7 @@
 // 1899-12-30 with the time of day as the fraction. For a negative value the
 // integer part is the day and the fraction's absolute value the time, so
 // -1.25 is 1899-12-29 06:00. Years run from 1 to 9999 (proleptic Gregorian).
+#include <array>
 #include <mutex>
 #include <string_view>
 
@@ -48,13 +49,32 @@ KQ_API TDateTime Now();
 KQ_API TDateTime Date();
 KQ_API TDateTime Time();
 
-// The separators are single bytes, as the platform's are.
+// The separators are single bytes, as the platform's are. The names are
+// the English ones: plain ASCII reads the same in every ANSI code page.
 struct KQ_API TFormatSettings {
   char DateSeparator = '/';
   char TimeSeparator = ':';
   char DecimalSeparator = '.';
+  char ThousandSeparator = ',';
   AnsiString ShortDateFormat = "yyyy/m/d";
   AnsiString LongTimeFormat = "h:nn:ss";
+  // Format's %m: CurrencyFormat 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $";
+  // NegCurrFormat 0 to 15 as the platform numbers them, from 0 "($1)".
+  AnsiString CurrencyString = "$";
+  int CurrencyFormat = 0;
+  int NegCurrFormat = 0;
+  int CurrencyDecimals = 2;
+  std::array<AnsiString, 12> ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::array<AnsiString, 12> LongMonthNames = {"January", "February", "March",     "April",
+                                               "May",     "June",     "July",      "August",
+                                               "September", "October", "November", "December"};
+  // Sunday first.
+  std::array<AnsiString, 7> ShortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  std::array<AnsiString, 7> LongDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                            "Thursday", "Friday", "Saturday"};
+  AnsiString TimeAMString = "AM";
+  AnsiString TimePMString = "PM";
 };
 
 // The process-wide format settings. The system changes them for good in the
@@ -101,21 +121,29 @@ KQ_API AnsiString LocaleDateSeparator();
 
 // Tokens, without regard to case: y/yy (two-digit year), yyy.. (four
 // digits), m/mm (month; minutes right after an h token, where literal text
-// other than blanks may lie between), d/dd, h/hh, n/nn, s/ss, z (milli-
-// seconds), zz.. (three digits), c (ShortDateFormat, " ", LongTimeFormat).
-// One letter is unpadded, more give two digits. "/" and ":" are the date and
-// time separators; text in '...' or "..." is copied as it stands, as is
-// every other byte (a double-byte character is never read as a token).
+// other than blanks may lie between), mmm (ShortMonthNames), mmmm..
+// (LongMonthNames), d/dd, ddd (ShortDayNames), dddd (LongDayNames), ddddd..
+// (ShortDateFormat), h/hh, n/nn, s/ss, z (milliseconds), zz.. (three
+// digits), c (ShortDateFormat, then " " and LongTimeFormat unless the time
+// is exactly midnight to the second), am/pm and a/p (the letters as the
+// format writes them) and ampm (TimeAMString or TimePMString). An h runs on
+// the 12-hour clock when an am/pm token came before it or is the next 'a'
+// outside quotes before another h. One letter is unpadded, more give two
+// digits. "/" and ":" are the date and time separators; text in '...' or
+// "..." is copied as it stands, as is every other byte (a double-byte
+// character is never read as a token). An empty format is "c".
 KQ_API AnsiString FormatDateTime(std::string_view format, TDateTime value);
 KQ_API AnsiString FormatDateTime(std::string_view format, TDateTime value,
                                  const TFormatSettings& settings);
-// ShortDateFormat + " " + LongTimeFormat.
+// As the "c" format: the time is left out at midnight.
 KQ_API AnsiString DateTimeToStr(TDateTime value);
 KQ_API AnsiString DateToStr(TDateTime value);
 KQ_API AnsiString TimeToStr(TDateTime value);
 // Reads day, month and year in the order ShortDateFormat gives them,
-// separated by DateSeparator (blanks around the numbers allowed). A year of
-// one or two digits is taken within 50 years of the current year.
+// separated by DateSeparator (blanks around the numbers and the separators
+// allowed). A year of one or two digits is taken within 50 years of the
+// current year; a date of two numbers (month and day, or day and month when
+// the format puts the day first) is in the current year.
 // StrToDate raises EConvertError.
 KQ_API bool TryStrToDate(std::string_view text, TDateTime& date);
 KQ_API TDateTime StrToDate(std::string_view text);

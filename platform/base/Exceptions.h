@@ -50,6 +50,9 @@ KQ_EXCEPTION_CLASS(EConvertError, Exception)
 KQ_EXCEPTION_CLASS(EVariantError, Exception)
 KQ_EXCEPTION_CLASS(EInvalidOperation, Exception)
 KQ_EXCEPTION_CLASS(EListError, Exception)
+// What a string list raises: a bad index, a change a sorted list forbids,
+// a duplicate it does not allow.
+KQ_EXCEPTION_CLASS(EStringListError, Exception)
 KQ_EXCEPTION_CLASS(EOleError, Exception)
 
 class KQ_API EOleSysError : public EOleError {

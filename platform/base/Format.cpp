@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/base/DateTime.h"
 #include "platform/base/Exceptions.h"
@@ -121,7 +122,9 @@ AnsiString generalText(double value, int digits, char separator) {
   d.digits.resize(last + 1);
   const int count = static_cast<int>(d.digits.size());
   AnsiString out = value < 0 ? "-" : "";
-  if (d.exp + 1 <= digits && std::fabs(value) >= 0.00001) {
+  // Plain while the digits before the point fit the precision and at most
+  // three zeros follow the point (0.0001 is plain, 0.00001 is 1E-5).
+  if (d.exp + 1 <= digits && d.exp >= -4) {
     if (d.exp >= 0) {
       for (int j = 0; j <= d.exp; ++j) out += digitAt(d, j);
       if (count > d.exp + 1) {
@@ -142,6 +145,42 @@ AnsiString generalText(double value, int digits, char separator) {
     out.append(d.digits, 1);
   }
   return out + "E" + exponentText(d.exp, false);
+}
+
+// Thousand separators into the integer digits of a fixed text.
+AnsiString grouped(AnsiString text, char separator) {
+  if (!separator) return text;
+  const size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+  size_t end = start;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  for (size_t at = end; at > start + 3; at -= 3) text.insert(at - 3, 1, separator);
+  return text;
+}
+
+AnsiString numberText(double value, int decimals, const TFormatSettings& settings) {
+  return grouped(fixedText(value, decimals, settings.DecimalSeparator), settings.ThousandSeparator);
+}
+
+// The platform's currency patterns; '$' stands for CurrencyString and '1'
+// for the digits.
+AnsiString currencyText(double value, int decimals, const TFormatSettings& settings) {
+  static constexpr const char* positive[] = {"$1", "1$", "$ 1", "1 $"};
+  static constexpr const char* negative[] = {"($1)", "-$1", "$-1", "$1-", "(1$)", "-1$",
+                                             "1-$",  "1$-", "-1 $", "-$ 1", "1 $-", "$ 1-",
+                                             "$ -1", "1- $", "($ 1)", "(1 $)"};
+  if (!std::isfinite(value)) return special(value);
+  AnsiString digits = numberText(value, decimals, settings);
+  const bool minus = !digits.empty() && digits[0] == '-';
+  if (minus) digits.erase(0, 1);
+  const char* pattern = minus ? negative[std::clamp(settings.NegCurrFormat, 0, 15)]
+                              : positive[std::clamp(settings.CurrencyFormat, 0, 3)];
+  AnsiString out;
+  for (const char* p = pattern; *p; ++p) {
+    if (*p == '$') out += settings.CurrencyString;
+    else if (*p == '1') out += digits;
+    else out += *p;
+  }
+  return out;
 }
 
 AnsiString integerText(const FormatArg& arg, char type, int precision) {
@@ -168,7 +207,7 @@ AnsiString integerText(const FormatArg& arg, char type, int precision) {
 class Formatter {
 public:
   Formatter(std::string_view format, std::span<const FormatArg> args)
-      : format_(format), args_(args), separator_(processFormatSettings().DecimalSeparator()) {}
+      : format_(format), args_(args) {}
 
   AnsiString run() {
     AnsiString out;
@@ -234,13 +273,20 @@ private:
     case 'D':
     case 'U':
     case 'X': return integerText(integerArg(), type, precision);
-    case 'F': return fixedText(doubleArg(), precision < 0 ? 2 : std::min(precision, 18), separator_);
+    case 'F':
+      return fixedText(doubleArg(), precision < 0 ? 2 : std::min(precision, 18),
+                       settings().DecimalSeparator);
+    case 'N': return numberText(doubleArg(), precision < 0 ? 2 : std::min(precision, 18), settings());
+    case 'M':
+      return currencyText(doubleArg(),
+                          std::clamp(precision < 0 ? settings().CurrencyDecimals : precision, 0, 18),
+                          settings());
     case 'E':
       return scientificText(doubleArg(), precision < 0 ? 15 : std::clamp(precision, 2, 17),
-                            separator_);
+                            settings().DecimalSeparator);
     case 'G':
       return generalText(doubleArg(), precision < 0 ? 15 : std::clamp(precision, 2, 15),
-                         separator_);
+                         settings().DecimalSeparator);
     case 'S': {
       const AnsiString& text = arg(FormatArg::Kind::String).text();
       if (precision >= 0 && static_cast<size_t>(precision) < text.size())
@@ -287,6 +333,11 @@ private:
     return a;
   }
 
+  const TFormatSettings& settings() {
+    if (!settingsRead_) settingsRead_ = processFormatSettings().Snapshot();
+    return *settingsRead_;
+  }
+
   double doubleArg() { return arg(FormatArg::Kind::Double).floating(); }
 
   int starValue() {
@@ -297,7 +348,8 @@ private:
 
   std::string_view format_;
   std::span<const FormatArg> args_;
-  char separator_;
+  // Read once, at the first number that needs them.
+  std::optional<TFormatSettings> settingsRead_;
   size_t next_ = 0;
 };
 

@@ -57,8 +57,11 @@ private:
 //   d u x   integers (precision = at least that many digits, zero-filled;
 //           x is upper-case hexadecimal)
 //   f e g   doubles (fixed, default 2 decimals; scientific, default 15
-//           digits; the shorter of the two, default 15 digits), written with
-//           the process DecimalSeparator
+//   n m     digits; general, default 15 digits: plain unless more digits
+//           than that lie before the point or more than 3 zeros after it;
+//           f with ThousandSeparator; money, default CurrencyDecimals, in
+//           the CurrencyFormat or NegCurrFormat pattern with
+//           CurrencyString), written with the process DecimalSeparator
 //   s       strings (precision = at most that many bytes)
 // and "%%" is a "%". An index moves the argument position for what follows.
 // A missing argument, one of the wrong kind or a malformed specifier raises

@@ -74,7 +74,12 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view ident, bool f
   return ReadInteger(section, ident, fallback ? 1 : 0) != 0;
 }
 
-bool TIniFile::SectionExists(std::string_view section) const { return find(section) != nullptr; }
+bool TIniFile::SectionExists(std::string_view section) const {
+  const Section* s = find(section);
+  return s && !s->entries.empty();
+}
+
+bool TIniFile::SectionHeaderExists(std::string_view section) const { return find(section) != nullptr; }
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view ident) const {
   return find(section, ident) != nullptr;

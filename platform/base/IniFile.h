@@ -30,11 +30,15 @@ public:
 
   AnsiString ReadString(std::string_view section, std::string_view ident,
                         std::string_view fallback) const;
-  // A value that is not a decimal integer gives the default.
+  // The value as StrToInt reads it ("31", "$1F", "0x1F"); one that is not
+  // an integer gives the default.
   int ReadInteger(std::string_view section, std::string_view ident, int fallback) const;
   // As the platform does it: ReadInteger(default ? 1 : 0) != 0.
   bool ReadBool(std::string_view section, std::string_view ident, bool fallback) const;
+  // True when the section holds a key: a bare "[name]" line is none.
   bool SectionExists(std::string_view section) const;
+  // The "[name]" line is there, keys or not.
+  bool SectionHeaderExists(std::string_view section) const;
   bool ValueExists(std::string_view section, std::string_view ident) const;
   // Key names of a section in file order.
   std::vector<AnsiString> ReadSection(std::string_view section) const;

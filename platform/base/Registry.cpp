@@ -69,7 +69,8 @@ bool TRegistry::OpenKeyReadOnly(std::string_view key) {
   const std::string& fileName = platformSettings().registryFile;
   if (fileName.empty()) return false;
   auto file = std::make_unique<TIniFile>(fileName);
-  if (!file->SectionExists(section)) return false;
+  // A key without values is still a key.
+  if (!file->SectionHeaderExists(section)) return false;
   file_ = std::move(file);
   section_ = std::move(section);
   currentPath_ = std::move(path);

@@ -6,8 +6,14 @@
 #include <limits>
 #include <system_error>
 
+#include <unicode/uchar.h>
+
+#include <array>
+
 #include "platform/base/CodePage.h"
+#include "platform/base/DateTime.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/Format.h"
 
 namespace kq {
 namespace {
@@ -39,6 +45,99 @@ AnsiString mapAscii(std::string_view s, MapAscii map) {
 
 char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A byte of a single-byte code page and its partner in the other case, when
+// the code page holds one (the partner of y with diaeresis in 1252 is 0x9F;
+// the micro sign has none).
+struct CaseTable {
+  std::array<unsigned char, 256> upper{};
+  std::array<unsigned char, 256> lower{};
+
+  explicit CaseTable(unsigned codePage) {
+    for (int b = 0; b < 256; ++b) {
+      upper[static_cast<size_t>(b)] = lower[static_cast<size_t>(b)] = static_cast<unsigned char>(b);
+      const std::string byte(1, static_cast<char>(b));
+      const WideString wide = MultiByteToWide(codePage, byte);
+      if (wide.size() != 1 || (b >= 0x80 && wide[0] == u'?')) continue;
+      upper[static_cast<size_t>(b)] = partner(codePage, b, u_toupper(wide[0]));
+      lower[static_cast<size_t>(b)] = partner(codePage, b, u_tolower(wide[0]));
+    }
+  }
+
+  static unsigned char partner(unsigned codePage, int b, UChar32 mapped) {
+    if (mapped < 0 || mapped > 0xFFFF) return static_cast<unsigned char>(b);
+    const AnsiString back = WideToMultiByte(codePage, std::u16string(1, static_cast<char16_t>(mapped)));
+    if (back.size() != 1 || MultiByteToWide(codePage, back) != std::u16string(1, static_cast<char16_t>(mapped)))
+      return static_cast<unsigned char>(b);
+    return static_cast<unsigned char>(back[0]);
+  }
+
+  static const CaseTable* of(unsigned codePage) {
+    static const CaseTable latin(CP_LATIN1);
+    static const CaseTable oem(CP_OEM_US);
+    if (codePage == CP_LATIN1) return &latin;
+    if (codePage == CP_OEM_US) return &oem;
+    return nullptr;
+  }
+};
+
+AnsiString mapCase(std::string_view s, bool toUpper) {
+  const CaseTable* table = CaseTable::of(GetACP());
+  if (!table) return mapAscii(s, toUpper ? asciiUpper : asciiLower);
+  AnsiString out(s);
+  const auto& map = toUpper ? table->upper : table->lower;
+  for (char& c : out) c = static_cast<char>(map[static_cast<unsigned char>(c)]);
+  return out;
+}
+
+// Digits of the base, as many as there are; false for none or a byte that
+// is no digit. Overflow beyond 64 bits is no number.
+bool readDigits(std::string_view s, unsigned base, std::uint64_t limit, std::uint64_t& magnitude) {
+  if (s.empty()) return false;
+  magnitude = 0;
+  for (char c : s) {
+    unsigned digit = 0;
+    if (isDigit(c)) digit = static_cast<unsigned>(c - '0');
+    else if (base == 16 && c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+    else if (base == 16 && c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+    else return false;
+    if (magnitude > (limit - digit) / base) return false;
+    magnitude = magnitude * base + digit;
+  }
+  return true;
+}
+
+// The integer rule of StrToInt for a result of `bits` bits.
+bool parseInteger(std::string_view s, int bits, long long& value) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  bool negative = false;
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  const std::uint64_t all = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+  std::uint64_t magnitude = 0;
+  bool hex = false;
+  if (!s.empty() && (s.front() == '$' || s.front() == 'x' || s.front() == 'X')) {
+    s.remove_prefix(1);
+    hex = true;
+  } else if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    s.remove_prefix(2);
+    hex = true;
+  }
+  if (hex) {
+    if (!readDigits(s, 16, all, magnitude)) return false;
+    // All the bits: the top one is the sign.
+    std::uint64_t bitsValue = negative ? (0 - magnitude) & all : magnitude;
+    if (bits < 64 && (bitsValue >> (bits - 1)) != 0) bitsValue |= ~all;
+    value = static_cast<long long>(bitsValue);
+    return true;
+  }
+  const std::uint64_t limit = (all >> 1) + (negative ? 1 : 0);
+  if (!readDigits(s, 10, limit, magnitude)) return false;
+  value = negative ? static_cast<long long>(0 - magnitude) : static_cast<long long>(magnitude);
+  return true;
+}
 
 AnsiString quoted(std::string_view s) {
   AnsiString text = "'";
@@ -108,35 +207,25 @@ int AnsiPos(std::string_view sub, std::string_view s) {
   return 0;
 }
 
-AnsiString AnsiUpperCase(std::string_view s) { return UpperCase(s); }
-bool AnsiSameText(std::string_view a, std::string_view b) { return SameText(a, b); }
+AnsiString AnsiUpperCase(std::string_view s) { return mapCase(s, true); }
+AnsiString AnsiLowerCase(std::string_view s) { return mapCase(s, false); }
 
-bool TryStrToInt64(std::string_view s, long long& value) {
-  s = trimmed(s);
-  bool negative = false;
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
+bool AnsiSameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && AnsiUpperCase(a) == AnsiUpperCase(b);
+}
+
+bool TryStrToInt64(std::string_view s, long long& value) { return parseInteger(s, 64, value); }
+
+bool IsDigits(std::string_view s) {
   if (s.empty()) return false;
-  const std::uint64_t limit =
-      static_cast<std::uint64_t>(std::numeric_limits<long long>::max()) + (negative ? 1 : 0);
-  std::uint64_t magnitude = 0;
-  for (char c : s) {
+  for (char c : s)
     if (!isDigit(c)) return false;
-    auto digit = static_cast<std::uint64_t>(c - '0');
-    if (magnitude > (limit - digit) / 10) return false;
-    magnitude = magnitude * 10 + digit;
-  }
-  value = negative ? static_cast<long long>(0 - magnitude) : static_cast<long long>(magnitude);
   return true;
 }
 
 bool TryStrToInt(std::string_view s, int& value) {
   long long wide = 0;
-  if (!TryStrToInt64(s, wide) || wide < std::numeric_limits<int>::min() ||
-      wide > std::numeric_limits<int>::max())
-    return false;
+  if (!parseInteger(s, 32, wide)) return false;
   value = static_cast<int>(wide);
   return true;
 }
@@ -154,7 +243,7 @@ int StrToIntDef(std::string_view s, int fallback) {
 
 AnsiString IntToStr(long long value) { return std::to_string(value); }
 
-bool TryStrToFloat(std::string_view s, double& value) {
+bool TryStrToFloat(std::string_view s, double& value, const TFormatSettings& settings) {
   s = trimmed(s);
   bool negative = false;
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
@@ -173,8 +262,9 @@ bool TryStrToFloat(std::string_view s, double& value) {
     ++intDigits;
     ++i;
   }
-  if (i < s.size() && s[i] == '.') {
-    ++i;
+  size_t point = std::string_view::npos;
+  if (i < s.size() && s[i] == settings.DecimalSeparator) {
+    point = i++;
     while (i < s.size() && isDigit(s[i])) {
       if (!significantSeen) {
         if (s[i] != '0')
@@ -202,17 +292,24 @@ bool TryStrToFloat(std::string_view s, double& value) {
   }
   if (i != s.size()) return false;
 
+  // from_chars knows only '.'.
+  AnsiString plain(s);
+  if (point != std::string_view::npos) plain[point] = '.';
   double parsed = 0;
-  auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), parsed);
+  auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), parsed);
   if (error == std::errc::result_out_of_range) {
     // Too small for a double reads as 0; too large is no number.
     if (magnitude + exponent > 0) return false;
     parsed = 0;
-  } else if (error != std::errc() || end != s.data() + s.size()) {
+  } else if (error != std::errc() || end != plain.data() + plain.size()) {
     return false;
   }
   value = negative ? -parsed : parsed;
   return true;
+}
+
+bool TryStrToFloat(std::string_view s, double& value) {
+  return TryStrToFloat(s, value, processFormatSettings().Snapshot());
 }
 
 double StrToFloat(std::string_view s) {
@@ -222,52 +319,6 @@ double StrToFloat(std::string_view s) {
   return value;
 }
 
-// 15 significant digits; plain notation unless the decimal point would sit
-// more than 15 places right or more than 3 zeros left of the digits.
-AnsiString FloatToStr(double value) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-  if (value == 0) return "0";
-  char buffer[64];
-  auto [end, error] =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
-  if (error != std::errc()) return "0";
-  std::string_view text(buffer, static_cast<size_t>(end - buffer));
-  const bool negative = text.front() == '-';
-  if (negative) text.remove_prefix(1);
-  const size_t e = text.find('e');
-  std::string digits;
-  for (char c : text.substr(0, e))
-    if (isDigit(c)) digits += c;
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  int exponent = 0;
-  std::string_view expText = text.substr(e + 1);
-  if (!expText.empty() && expText.front() == '+') expText.remove_prefix(1);
-  std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
-  const int point = exponent + 1; // digits before the decimal point
-
-  AnsiString out = negative ? "-" : "";
-  if (point > 15 || point < -3) {
-    out += digits[0];
-    if (digits.size() > 1) {
-      out += '.';
-      out.append(digits, 1);
-    }
-    out += 'E';
-    out += std::to_string(exponent);
-  } else if (point <= 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-point), '0');
-    out += digits;
-  } else if (static_cast<size_t>(point) >= digits.size()) {
-    out += digits;
-    out.append(static_cast<size_t>(point) - digits.size(), '0');
-  } else {
-    out.append(digits, 0, static_cast<size_t>(point));
-    out += '.';
-    out.append(digits, static_cast<size_t>(point));
-  }
-  return out;
-}
+AnsiString FloatToStr(double value) { return Format("%g", {value}); }
 
 } // namespace kq

@@ -86,6 +86,14 @@ AnsiString CurrToStr(long long scaled) {
   return text;
 }
 
+// A text reads as a decimal integer with blanks around it allowed: the
+// variant rule, stricter than StrToInt's hexadecimal forms.
+bool TextToInt64(const AnsiString& text, long long& value) {
+  const AnsiString number = Trim(text);
+  const size_t sign = !number.empty() && (number[0] == '+' || number[0] == '-') ? 1 : 0;
+  return IsDigits(std::string_view(number).substr(sign)) && TryStrToInt64(number, value);
+}
+
 double ParseFloat(const AnsiString& text) {
   double value = 0;
   if (!TryStrToFloat(text, value)) TextError(text, "floating point value");
@@ -169,7 +177,7 @@ long long Variant::AsInt64() const {
     case varOleStr: {
       AnsiString text = AsAnsiString();
       long long value = 0;
-      if (!TryStrToInt64(text, value)) TextError(text, "integer value");
+      if (!TextToInt64(text, value)) TextError(text, "integer value");
       return value;
     }
     default:
@@ -180,9 +188,9 @@ long long Variant::AsInt64() const {
 int Variant::AsInteger() const {
   if (type_ == varString || type_ == varOleStr) {
     AnsiString text = AsAnsiString();
-    int value = 0;
-    if (!TryStrToInt(text, value)) TextError(text, "integer value");
-    return value;
+    long long value = 0;
+    if (!TextToInt64(text, value) || value < INT_MIN || value > INT_MAX) TextError(text, "integer value");
+    return static_cast<int>(value);
   }
   long long value = AsInt64();
   if (value < INT_MIN || value > INT_MAX) CastError();

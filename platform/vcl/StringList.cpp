@@ -53,7 +53,7 @@ AnsiString ExtractQuoted(std::string_view text, size_t& pos, char quote, unsigne
   return out;
 }
 
-[[noreturn]] void SortedListError() { throw EListError("Operation not allowed on sorted string list"); }
+[[noreturn]] void SortedListError() { throw EStringListError("Operation not allowed on sorted string list"); }
 
 } // namespace
 
@@ -63,7 +63,7 @@ TStrings::TStrings() = default;
 TStrings::~TStrings() = default;
 
 void TStrings::IndexError(int index) {
-  throw EListError("List index out of bounds (" + IntToStr(index) + ")");
+  throw EStringListError("List index out of bounds (" + IntToStr(index) + ")");
 }
 
 void TStrings::Put(int index, const AnsiString& s) {
@@ -390,7 +390,7 @@ int TStringList::AddObject(const AnsiString& s, TObject* object) {
   int index = Count();
   if (sorted_ && Find(s, index)) {
     if (duplicates_ == dupIgnore) return index;
-    if (duplicates_ == dupError) throw EListError("String list does not allow duplicates");
+    if (duplicates_ == dupError) throw EStringListError("String list does not allow duplicates");
   }
   InsertItem(index, s, object);
   return index;

@@ -20,7 +20,7 @@ public:
 
   virtual int Count() const = 0;
   // Strings[index] and Objects[index]; an index outside the list raises
-  // EListError.
+  // EStringListError.
   virtual AnsiString Get(int index) const = 0;
   virtual void Put(int index, const AnsiString& s);
   virtual TObject* GetObject(int index) const;
@@ -116,22 +116,22 @@ public:
 
   int Count() const override { return static_cast<int>(items_.size()); }
   AnsiString Get(int index) const override;
-  // Raises EListError on a sorted list.
+  // Raises EStringListError on a sorted list.
   void Put(int index, const AnsiString& s) override;
   TObject* GetObject(int index) const override;
   void PutObject(int index, TObject* object) override;
   // On a sorted list the line goes to its place; a duplicate is then
   // ignored (the existing line's index is answered), accepted, or raises
-  // EListError, as Duplicates says.
+  // EStringListError, as Duplicates says.
   int Add(const AnsiString& s) override;
   int AddObject(const AnsiString& s, TObject* object) override;
-  // Raises EListError on a sorted list.
+  // Raises EStringListError on a sorted list.
   void Insert(int index, const AnsiString& s) override;
   void InsertObject(int index, const AnsiString& s, TObject* object) override;
   void Delete(int index) override;
   void Clear() override;
   void Exchange(int index1, int index2) override;
-  // Raises EListError on a sorted list.
+  // Raises EStringListError on a sorted list.
   void Move(int curIndex, int newIndex) override;
   int IndexOf(std::string_view s) const override;
 

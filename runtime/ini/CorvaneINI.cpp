@@ -161,6 +161,8 @@ bool TCorvaneIniC::ReadClientIni() {
     SupportCallBack = isTrueText(ini.ReadString("Server Information", "SupportCallBack", "0"));
     AnsiString hosts = kq::Trim(ini.ReadString("Server Information", "ComputerName", "127.0.0.1"));
     const int port = ini.ReadInteger("Server Information", "ServerPort", 211);
+    TokenFile = kq::Trim(ini.ReadString("Server Information", "TokenFile", ""));
+    if (!TokenFile.empty()) TokenFile = CombinePath(TokenFile, ClientPath);
     WorkDLLPaths = ini.ReadSectionValues("WorkDLLPath");
 #if KQ_GEN >= 9
     AutoCheckNewMsg = ini.ReadString("TaskMessageCenter Setting", "AutoCheckNewMsg", "1");

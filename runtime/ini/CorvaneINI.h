@@ -48,6 +48,9 @@ public:
   AnsiString IniFileName;
   // [0..1, 0..n-1]: [0, i] the host, [1, i] the port; Empty until built.
   Variant ServerList;
+  // The user's token file for the application server ([Server Information]
+  // TokenFile), made absolute against ClientPath; "" when none is named.
+  AnsiString TokenFile;
   AnsiString ErrorCode;       // "", "E;000015" or "E;000016"
   AnsiString LangType;
   std::vector<AnsiString> WorkDLLPaths;

@@ -85,6 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
                 return BuildRequest(r);
               },
               nullptr, "0", "<?xml version=\"1.0\" encoding=\"GB2312\"?><R1>796</R1>", "0"},
+        // Only decimal texts are alarm modes.
+        Shape{"NotifyListLikeAHexNumber",
+              [] {
+                SampleRequest r;
+                r.element12 = Widened("x1");
+                return BuildRequest(r);
+              },
+              nullptr, "0", "x1", "0"},
         Shape{"OlderAlarmMode", [] { return BuildRequest(Older(Variant(3), false)); }, nullptr, "3", "", "0"},
         Shape{"OlderNumbersAsTexts", [] { return BuildRequest(Older(Widened("4"), true)); }, nullptr, "4", "", "0"},
         Shape{"Periodic",

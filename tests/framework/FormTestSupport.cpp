@@ -1,5 +1,7 @@
 #include "FormTestSupport.h"
 
+#include "SchemeServer.h"
+
 #include "platform/vcl/FormLoader.h"
 
 namespace kqtest {
@@ -135,7 +137,9 @@ FormTest::FormTest() {
   WriteClientIni("127.0.0.1");
   kq::RegisterComFactory("MortekS.dmMortek", [this] {
     ++serversCreated;
-    return kq::DispatchPtr(std::make_shared<kq::AutomationObject>());
+    auto server = std::make_shared<kq::AutomationObject>();
+    AddEmptySchemes(*server);
+    return kq::DispatchPtr(server);
   });
 }
 

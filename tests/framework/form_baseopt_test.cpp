@@ -10,6 +10,7 @@
 
 #include "FormTestSupport.h"
 #include "OptForm.h"
+#include "SchemeServer.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/DateTime.h"
 #include "platform/vcl/FormLoader.h"
@@ -53,6 +54,7 @@ public:
       if (errorDescriptRaises) throw kq::EOleError("no description either");
       return Variant("the program is locked");
     }, 0);
+    AddEmptySchemes(*this);
   }
 
   int sqlType = 0x1203;
@@ -625,11 +627,36 @@ TEST_F(BaseOptTest, TheSystemPageIsLaidOutOnItsFirstShow) {
   EXPECT_EQ((*form)->btnNotify->Left(), 108);
   EXPECT_FALSE((*form)->grpAlarm->Visible());
 #else
-  EXPECT_EQ((*form)->grpAlarm->Top(), 155);
+  EXPECT_EQ((*form)->lalHour->Left(), 45);
+  EXPECT_EQ((*form)->lblMin->Left(), 110);
+  EXPECT_EQ((*form)->grpAlarm->BoundsRect(), kq::TRect(8, 155, 8 + 140, 155 + 50));
   EXPECT_EQ((*form)->grpAlarm->TabOrder(), 2);
   EXPECT_TRUE((*form)->grpAlarm->Visible());
+  EXPECT_EQ((*form)->chkAlarm->Left(), 8);
+  EXPECT_EQ((*form)->chkAlarm->Top(), 14);
+  EXPECT_EQ((*form)->chkAlarm->TabOrder(), 0);
+  EXPECT_EQ((*form)->chkKqPager->Top(), 30);
+  EXPECT_EQ((*form)->chkKqPager->TabOrder(), 1);
 #endif
 }
+
+#if KQ_GEN < 9
+// The older system page: the alarm group in place of the notify controls,
+// no hourly cycle, no glyph holders; the OK menu draws from the image list.
+TEST_F(BaseOptTest, TheOlderFormHasTheAlarmGroupAndNoNotifyOrHourlyControls) {
+  auto form = Started();
+  for (const char* name : {"chkNotify", "btnNotify", "rbEveryHour", "pnEveryHour", "edEveryHour", "btnOK01", "btnOK02"})
+    EXPECT_EQ((*form)->FindComponent(name), nullptr) << name;
+  EXPECT_EQ((*form)->grpAlarm->Parent(), (*form)->tsOption2);
+  EXPECT_EQ((*form)->chkAlarm->Parent(), (*form)->grpAlarm);
+  EXPECT_FALSE((*form)->chkAlarm->Checked());
+  EXPECT_FALSE((*form)->chkKqPager->Checked());
+  EXPECT_EQ((*form)->miOKExit->ImageIndex(), 5);
+  EXPECT_EQ((*form)->miOKNoExit->ImageIndex(), 6);
+  EXPECT_EQ((*form)->btnOk->NumGlyphs(), 1);
+  EXPECT_TRUE(SamePicture((*form)->btnOk->Glyph(), OkGlyph(form->operator->(), true).get()));
+}
+#endif
 
 TEST_F(BaseOptTest, ShowingPlacesTheMenuArrowBesideOk) {
   auto form = Started();

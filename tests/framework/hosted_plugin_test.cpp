@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FakeHost.h"
+#include "SchemeServer.h"
 #include "platform/base/CodePage.h"
 #include "framework/DLLBaseCtrller.h"
 #include "platform/vcl/ComCtrls.h"
@@ -69,7 +70,9 @@ protected:
     host.messages["W;000014"] = "missing component";
     kq::RegisterComFactory("MortekS.dmMortek", [this] {
       ++serversCreated;
-      return kq::DispatchPtr(std::make_shared<kq::AutomationObject>());
+      auto server = std::make_shared<kq::AutomationObject>();
+      kqtest::AddEmptySchemes(*server);
+      return kq::DispatchPtr(server);
     });
   }
   ~HostedTest() override { kq::UnregisterComFactory("MortekS.dmMortek"); }

@@ -55,6 +55,7 @@ TEST(CatalogueFile, RefusesMalformedSections) {
       {"no Columns", "[Lookup CMSMF 01]\nStatement=SELECT 1 AS A\n"},
       {"unknown bind source password", std::string("[Lookup CMSMF 01]\n") + good + "Binds=p1,password\n"},
       {"unknown bind source p0", std::string("[Lookup CMSMF 01]\n") + good + "Binds=p0\n"},
+      {"unknown bind source p$A", std::string("[Lookup CMSMF 01]\n") + good + "Binds=p$A\n"},
       {"listed twice", std::string("[Lookup CMSMF 01]\n") + good + "[lookup  cmsmf   01]\n" + good},
   };
   for (const Case& c : cases) {

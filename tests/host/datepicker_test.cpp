@@ -96,7 +96,7 @@ TEST_F(DatePicker, OpensOnTheCallersMonthWithItsDayChosen) {
 
   // A start that is no date (the framework sends today then, but the host
   // does not rely on it) opens on today.
-  for (const char* start : {"", "20241301", "2024051", "abcdefgh"}) {
+  for (const char* start : {"", "20241301", "2024051", "abcdefgh", "2024x5x1"}) {
     user.OnModal([](TCustomForm* form) { Press(form, {VK_RETURN}); });
     EXPECT_EQ(Pick(start), "20240618") << start;
   }

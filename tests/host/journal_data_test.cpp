@@ -269,12 +269,12 @@ TEST_F(DemoCompanies, EachDemoDatabaseTakesTheSharedRowsAndItsOwn) {
   };
   const host::HostConfig& config = host.context->config;
   EXPECT_EQ(names(host::DemoSqlFiles(config, "DEMO01")),
-            (std::vector<std::string>{"demo/10-schema.sql", "demo/20-system.sql", "DEMO01/30-company.sql"}));
+            (std::vector<std::string>{"demo/10-schema.sql", "demo/11-server.sql", "demo/20-system.sql", "DEMO01/30-company.sql"}));
   EXPECT_EQ(names(host::DemoSqlFiles(config, "DEMO02")),
-            (std::vector<std::string>{"demo/10-schema.sql", "demo/20-system.sql", "DEMO02/30-company.sql"}));
+            (std::vector<std::string>{"demo/10-schema.sql", "demo/11-server.sql", "demo/20-system.sql", "DEMO02/30-company.sql"}));
   for (const char* other : {"DEMO03", "../demo/DEMO01", ""})
     EXPECT_EQ(names(host::DemoSqlFiles(config, other)),
-              (std::vector<std::string>{"demo/10-schema.sql", "demo/20-system.sql"}))
+              (std::vector<std::string>{"demo/10-schema.sql", "demo/11-server.sql", "demo/20-system.sql"}))
         << other;
 
   const std::string second = config.dataDir + "/DEMO02.sqlite";

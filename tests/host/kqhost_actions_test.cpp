@@ -48,6 +48,7 @@ TEST(ActionLines, AMalformedLineNamesItsNumber) {
       "click a b",                  // two names
       "check chkFlag maybe",        // neither on nor off
       "key edCode F13",             // no such key
+      "key edCode Fx1",             // nor is this F1
       "key edCode Hyper+A",         // no such modifier
       "edit lvNames old",           // no new caption
       "type edCode \"open quote",   // unclosed

@@ -114,6 +114,9 @@ TEST_F(Lookups, ScriptMistakesAndUnknownListsRaise) {
   EXPECT_THROW(F2(LookupRequest("XXXMF", "01", Variant(), false, "")), EOleError);
   for (const char* bad : {"F2GetData choose 1", "F2GetData pick 0", "F2GetData pick 1,x", "OpenReport number x"})
     EXPECT_THROW(host::HostScript::Parse(bad), Exception) << bad;
+  // Blanks around the numbers are no mistake.
+  for (const char* good : {"F2GetData pick 1 , 2 ", "OpenReport number 7 \r"})
+    EXPECT_NO_THROW(host::HostScript::Parse(good)) << good;
 }
 
 TEST_F(Lookups, DatePickerAndPhrasesAnswerTexts) {

@@ -151,6 +151,23 @@ TEST_F(CorvaneIni, ServerListAndPorts) {
   EXPECT_EQ(servers(TCorvaneIniC()), (std::vector<std::pair<AnsiString, int>>{{"h1", 211}}));
 }
 
+TEST_F(CorvaneIni, TokenFileIsMadeAbsoluteAgainstTheClientFolder) {
+  const std::string base = client() + "\\";
+  const std::pair<const char*, std::string> rows[] = {
+      {"", ""},
+      {"TokenFile=\n", ""},
+      {"TokenFile=   \n", ""},
+      {"TokenFile=user.token\n", base + "user.token"},
+      {"TokenFile= keys\\user.token \n", base + "keys\\user.token"},
+      {"TokenFile=/home/demo/.kqr/token\n", "/home/demo/.kqr/token"},
+  };
+  for (const auto& [line, expected] : rows) {
+    clientIni(std::string("[Server Information]\nComputerName=h1\n") + line);
+    TCorvaneIniC c;
+    EXPECT_EQ(c.TokenFile, expected) << line;
+  }
+}
+
 TEST(CombinePathRows, MakesFoldersAbsolute) {
   const std::tuple<const char*, const char*, const char*> rows[] = {
       {"pkg\\", "/srv/c\\", "/srv/c\\pkg\\"},

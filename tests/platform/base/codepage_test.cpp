@@ -63,6 +63,7 @@ TEST(CodePage, BytesToUtf16AsWindowsReadsThem) {
       {1252, "\x81\x8D\x8F\x90\x9D", u"\u0081\u008D\u008F\u0090\u009D"},
       {437, "\x1A\x1C\x7F", u"\x1A\x1C\x7F"},        // ASCII, not IBM's control layout
       {437, "\x80\xE1\xFF", u"\u00C7\u00DF\u00A0"},
+      {437, "\xE6\xE5\xE7", u"\u00B5\u03C3\u03C4"},  // 0xE6 is the micro sign
       {936, "", u""},
       {12345, "abc", u""},                            // unknown code page
   };
@@ -92,6 +93,8 @@ TEST(CodePage, Utf16ToBytesGivesQuestionMarkForWhatIsMissing) {
       {1252, u"\u0101", "?"},                         // no best fit
       {437, u"\u00C7\u00A0\x1A\x7F", "\x80\xFF\x1A\x7F"},
       {437, u"\u20AC\U0001F600", "??"},
+      {437, u"\u00B5\u03C3", "\xE6\xE5"},
+      {437, u"\u03BC", "?"},  // the Greek mu has no place of its own
       {12345, u"abc", ""},
   };
   for (const auto& row : rows) {

@@ -248,8 +248,77 @@ TEST(DateTime, DefaultDateTimeTextsFollowTheProcessFormats) {
   processFormatSettings().SetShortDateFormat("YYYY/MM/DD");
   EXPECT_EQ(processFormatSettings().ShortDateFormat(), "YYYY/MM/DD");
   EXPECT_EQ(DateTimeToStr(kStamp), "2024/01/17 9:05:07");
-  // The time is written at midnight too.
-  EXPECT_EQ(DateTimeToStr(45308), "2024/01/17 0:00:00");
+}
+
+TEST(DateTime, TheDefaultTextLeavesOutAMidnightTime) {
+  ScopedFormatSettings restore(plainSettings());
+  processFormatSettings().SetLongTimeFormat("h:nn:ss");
+  struct Row {
+    TDateTime value;
+    const char* text;
+  };
+  const double ms = 1.0 / MSecsPerDay;
+  const Row rows[] = {
+      {45308, "2024/01/17"},
+      {45308 + 5 * ms, "2024/01/17"},  // milliseconds are not shown, so not counted
+      {45308 + 1000 * ms, "2024/01/17 0:00:01"},
+      {45308.5, "2024/01/17 12:00:00"},
+      {45309 - 0.4 * ms, "2024/01/18"},  // rounds to the next midnight
+      {0, "1899/12/30"},
+      {0.25, "1899/12/30 6:00:00"},
+      {-1.25, "1899/12/29 6:00:00"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(DateTimeToStr(r.value), r.text);
+    EXPECT_EQ(FormatDateTime("c", r.value), r.text);
+    EXPECT_EQ(FormatDateTime("", r.value), r.text);
+  }
+  // Inside a longer format the blank goes with the time.
+  EXPECT_EQ(FormatDateTime("[c]", 45308), "[2024/01/17]");
+  EXPECT_EQ(FormatDateTime("[c]", 45308.5), "[2024/01/17 12:00:00]");
+}
+
+TEST(DateTime, NamesAndTheTwelveHourClock) {
+  TFormatSettings settings = plainSettings();
+  settings.TimeAMString = "morning";
+  settings.TimePMString = "evening";
+  const TDateTime evening = 45308 + 18.5 / 24;   // Wednesday 18:30
+  const TDateTime midnight = 45310 + 5.0 / 1440;  // Friday 00:05
+  struct Row {
+    const char* format;
+    TDateTime value;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"mmm|mmmm|MMMMM|ddd|dddd|DDDD", kStamp, "Jan|January|January|Wed|Wednesday|Wednesday"},
+      {"ddddd|dddddd", kStamp, "2024/01/17|2024/01/17"},
+      {"d mmm yyyy", 45627, "1 Dec 2024"},
+      {"dddd", 45627, "Sunday"},
+      {"dddd", 45633, "Saturday"},
+      {"h:nn am/pm", evening, "6:30 pm"},
+      {"h:nn AM/PM", kStamp, "9:05 AM"},
+      {"h:nn Am/pM", evening, "6:30 pM"},  // the letters as written
+      {"hh:nn a/p", evening, "06:30 p"},
+      {"hh:nn A/P", kStamp, "09:05 A"},
+      {"h:nn ampm", evening, "6:30 evening"},
+      {"h:nn AMPM", midnight, "12:05 morning"},
+      {"h:nn", evening, "18:30"},
+      {"h \"x\" am/pm", evening, "6 x pm"},  // quotes are skipped looking ahead
+      {"am/pm h", evening, "pm 6"},           // an am/pm before the hour counts
+      {"h a am/pm", evening, "18 a pm"},      // only the next 'a' is looked at
+      {"h 'am/pm'", evening, "18 am/pm"},
+      {"h:nn am/pm hh", midnight, "12:05 am 12"},
+      {"hh am/pm mm", kStamp, "09 am 01"},     // a month after am/pm
+      {"h a", evening, "18 a"},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(FormatDateTime(r.format, r.value, settings), r.expected) << r.format;
+  // A 'ddddd' inside the short date format ends there.
+  settings.ShortDateFormat = "yyyy ddddd";
+  EXPECT_EQ(FormatDateTime("ddddd", kStamp, settings), "2024 ");
+  // Outside the date range there are no names.
+  EXPECT_EQ(FormatDateTime("[mmm|dddd]", 1e7, settings), "[|]");
 }
 
 TEST(DateTime, ScopedFormatSettingsRestore) {
@@ -289,6 +358,19 @@ TEST(DateTime, StrToDateReadsInTheShortDateOrder) {
       {"YYYY/MM/DD", '/', " 2024/1/7 ", 2024, 1, 7},
       {"YYYY/MM/DD", '/', "2024/ 1/7", 2024, 1, 7},
       {"YYYY/MM/DD", '/', "2024/01/17/", 2024, 1, 17},
+      // Blanks around the separators too.
+      {"YYYY/MM/DD", '/', "2024 / 1 / 7", 2024, 1, 7},
+      {"YYYY/MM/DD", '/', " 2024 /1\t/7 / ", 2024, 1, 7},
+      // Two numbers: month and day (day first when the format has it so) in
+      // the current year.
+      {"YYYY/MM/DD", '/', "1/7", 2024, 1, 7},
+      {"mm/dd/yy", '/', "1/17", 2024, 1, 17},
+      {"d/m/yyyy", '/', "17/1", 2024, 1, 17},
+      {"d/m/yyyy", '/', " 29 / 2 ", 2024, 2, 29},
+      {"mm/dd/yy", '/', "17/1", 0, 0, 0},
+      {"YYYY/MM/DD", '/', "1/7/", 0, 0, 0},
+      {"YYYY/MM/DD", '/', "1 7", 0, 0, 0},
+      {"YYYY/MM/DD", '/', "/1/7", 0, 0, 0},
       {"YYYY/MM/DD", '/', "0001/01/01", 1, 1, 1},
       {"YYYY/MM/DD", '-', "2024-01-17", 2024, 1, 17},
       {"d/m/yyyy", '/', "17/1/2024", 2024, 1, 17},

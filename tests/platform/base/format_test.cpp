@@ -83,12 +83,64 @@ TEST(Format, Doubles) {
        "1.23450000000000E+003|1.23E+003|1.0E+001|-1.00000000000000E-300|0.00000000000000E+000"},
       {"%g|%g|%g|%g|%g|%g|%.3g|%g",
        {1.5, 100.0, 1e20, 1e-5, 123456789012345678.0, 0.1, 1234.5, 0.0001},
-       "1.5|100|1E20|0.00001|1.23456789012346E17|0.1|1.23E3|0.0001"},
+       "1.5|100|1E20|1E-5|1.23456789012346E17|0.1|1.23E3|0.0001"},
+      // Scientific below 1E-4, as FloatToStr.
+      {"%g|%g|%g|%.3g", {0.000099999, 0.00012345, -0.00001, 0.000099999},
+       "9.9999E-5|0.00012345|-1E-5|0.0001"},
       {"%g|%g|%g|%g|%.2g|%.2g", {1e15, 1e14, 1e-6, 99999999999999.9, 99.9, 0.000123},
        "1E15|100000000000000|1E-6|99999999999999.9|1E2|0.00012"},
       {"%g|%g|%g|%g", {-1.5, 12345678.0, 0.0, 2.5f}, "-1.5|12345678|0|2.5"},
       {"%f|%f|%6g|%e", {std::nan(""), inf, -inf, inf}, "NAN|INF|  -INF|INF"},
   });
+}
+
+TEST(Format, NumbersAndMoney) {
+  ScopedFormatSettings restore(pointSettings());
+  expectRows({
+      {"%n|%n|%n|%n|%n", {1234567.891, -1234567.891, 999.995, 0.0, -0.001},
+       "1,234,567.89|-1,234,567.89|1,000.00|0.00|0.00"},
+      {"%.0n|%.3n|%12.1n|%-10n|", {1234.5, 12.0, 1234567.0, 1.0},
+       "1,235|12.000| 1,234,567.0|1.00      |"},
+      {"%n|%n", {100.0, 1e20}, "100.00|100,000,000,000,000,000,000.00"},
+      {"%m|%m|%.0m|%.3m|%10m", {1234.5, -1234.5, 2.5, 1.0, 12.0},
+       "$1,234.50|($1,234.50)|$3|$1.000|    $12.00"},
+      {"%n|%m", {std::nan(""), -std::numeric_limits<double>::infinity()}, "NAN|-INF"},
+  });
+  EXPECT_THROW(Format("%n", {5}), EConvertError);
+  EXPECT_THROW(Format("%m", {"5"}), EConvertError);
+}
+
+TEST(Format, MoneyFollowsTheCurrencySettings) {
+  TFormatSettings s = pointSettings();
+  s.CurrencyString = "EUR";
+  s.DecimalSeparator = ',';
+  s.ThousandSeparator = '.';
+  s.CurrencyDecimals = 1;
+  struct Case {
+    int positiveFormat, negativeFormat;
+    const char* positive;
+    const char* negative;
+  };
+  const Case cases[] = {
+      {0, 0, "EUR1.234,5", "(EUR1.234,5)"},   {1, 1, "1.234,5EUR", "-EUR1.234,5"},
+      {2, 2, "EUR 1.234,5", "EUR-1.234,5"},   {3, 3, "1.234,5 EUR", "EUR1.234,5-"},
+      {0, 4, "EUR1.234,5", "(1.234,5EUR)"},   {0, 5, "EUR1.234,5", "-1.234,5EUR"},
+      {0, 6, "EUR1.234,5", "1.234,5-EUR"},    {0, 7, "EUR1.234,5", "1.234,5EUR-"},
+      {0, 8, "EUR1.234,5", "-1.234,5 EUR"},   {0, 9, "EUR1.234,5", "-EUR 1.234,5"},
+      {0, 10, "EUR1.234,5", "1.234,5 EUR-"},  {0, 11, "EUR1.234,5", "EUR 1.234,5-"},
+      {0, 12, "EUR1.234,5", "EUR -1.234,5"},  {0, 13, "EUR1.234,5", "1.234,5- EUR"},
+      {0, 14, "EUR1.234,5", "(EUR 1.234,5)"}, {0, 15, "EUR1.234,5", "(1.234,5 EUR)"},
+  };
+  for (const auto& c : cases) {
+    s.CurrencyFormat = c.positiveFormat;
+    s.NegCurrFormat = c.negativeFormat;
+    ScopedFormatSettings restore(s);
+    EXPECT_EQ(Format("%m", {1234.5}), c.positive) << c.positiveFormat;
+    EXPECT_EQ(Format("%m", {-1234.5}), c.negative) << c.negativeFormat;
+  }
+  s.ThousandSeparator = '\0';  // none
+  ScopedFormatSettings restore(s);
+  EXPECT_EQ(Format("%n", {1234567.5}), "1234567,50");
 }
 
 TEST(Format, DoublesUseTheProcessDecimalSeparator) {

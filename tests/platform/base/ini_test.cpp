@@ -31,6 +31,11 @@ const char* const kIni =
     "Number= -12 \r\n"
     "NotNumber=12x\r\n"
     "Hex=0x10\r\n"
+    "Dollar=$1F\r\n"
+    "UpperHex=0X1f\r\n"
+    "NegativeHex=-$10\r\n"
+    "BareHex=0x\r\n"
+    "QuotedBlanks=' 12 '\r\n"
     "True=1\r\n"
     "False=0\r\n"
     "Word=yes\r\n"
@@ -86,9 +91,13 @@ TEST(IniFile, IntegersAndBooleans) {
     int fallback;
     int expected;
   };
+  // Hexadecimal as StrToInt reads it; the blanks the quotes keep are not
+  // trimmed away.
   const Row rows[] = {
-      {"UICodePage", 0, 950}, {"Number", 0, -12},  {"NotNumber", 7, 7}, {"Hex", 7, 7},
-      {"Empty", 7, 7},        {"Absent", -1, -1},  {"Word", 3, 3},
+      {"UICodePage", 0, 950}, {"Number", 0, -12},     {"NotNumber", 7, 7},
+      {"Hex", 7, 16},         {"Dollar", 7, 31},      {"UpperHex", 7, 31},
+      {"NegativeHex", 7, -16}, {"BareHex", 7, 7},     {"QuotedBlanks", 7, 7},
+      {"Empty", 7, 7},        {"Absent", -1, -1},     {"Word", 3, 3},
   };
   for (const auto& row : rows)
     EXPECT_EQ(ini.ReadInteger("Client Setting", row.key, row.fallback), row.expected) << row.key;
@@ -106,7 +115,12 @@ TEST(IniFile, SectionsAndTheirLines) {
   EXPECT_EQ(ini.ReadSections(),
             (std::vector<AnsiString>{"Client Setting", "DBPasswordCtrl", "Empty Section"}));
   EXPECT_TRUE(ini.SectionExists("client setting"));
-  EXPECT_TRUE(ini.SectionExists("EMPTY SECTION"));
+  // A section without keys does not exist for SectionExists; its header
+  // is still there.
+  EXPECT_FALSE(ini.SectionExists("EMPTY SECTION"));
+  EXPECT_TRUE(ini.SectionHeaderExists("EMPTY SECTION"));
+  EXPECT_TRUE(ini.SectionHeaderExists("client setting"));
+  EXPECT_FALSE(ini.SectionHeaderExists("Missing"));
   EXPECT_FALSE(ini.SectionExists("Missing"));
   EXPECT_TRUE(ini.ValueExists("Client Setting", "empty"));
   EXPECT_FALSE(ini.ValueExists("Client Setting", "Absent"));

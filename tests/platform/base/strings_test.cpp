@@ -3,7 +3,9 @@
 #include <climits>
 #include <string>
 
+#include "platform/base/DateTime.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/Format.h"
 #include "platform/base/Strings.h"
 #include "tests/support/Fixture.h"
 
@@ -75,9 +77,45 @@ TEST(Strings, CaseMappingTouchesAsciiLettersOnly) {
     SCOPED_TRACE(row.acp);
     fixture.setCodePage(row.acp);
     EXPECT_EQ(UpperCase(row.in), row.upper);
-    EXPECT_EQ(AnsiUpperCase(row.in), row.upper);
     EXPECT_EQ(LowerCase(row.in), row.lower);
   }
+}
+
+TEST(Strings, AnsiCaseFollowsTheAnsiCodePage) {
+  test::PlatformFixture fixture;
+  struct Row {
+    unsigned acp;
+    std::string in, upper, lower;
+  };
+  const Row rows[] = {
+      // e with acute, y with diaeresis (its capital is 0x9F), s/oe/z with caron.
+      {1252, "\xE9t\xE9", "\xC9T\xC9", "\xE9t\xE9"},
+      {1252, "\xC9\xFF\x9F", "\xC9\x9F\x9F", "\xE9\xFF\xFF"},
+      {1252, "\x9A\x9C\x9E", "\x8A\x8C\x8E", "\x9A\x9C\x9E"},
+      // Sharp s, micro sign (its capital lies outside the page), times, 0x81.
+      {1252, "\xDF\xB5\xD7\x81", "\xDF\xB5\xD7\x81", "\xDF\xB5\xD7\x81"},
+      // The same letters at their 437 places: e acute 0x82/0x90, u umlaut
+      // 0x81/0x9A, n tilde 0xA4/0xA5; the micro sign 0xE6 stays.
+      {437, "\x82\x81\xA4\xE6x", "\x90\x9A\xA5\xE6X", "\x82\x81\xA4\xE6x"},
+      {437, "\x90\x9A\xA5", "\x90\x9A\xA5", "\x82\x81\xA4"},
+      // Double-byte pages: ASCII only; a full-width letter (A3E1) and a trail
+      // byte that is an ASCII letter (8161) never change.
+      {936, "a\xA3\xE1\x81\x61Z", "A\xA3\xE1\x81\x61Z", "a\xA3\xE1\x81\x61z"},
+      {950, "b\xA4\x61\xA2\xCF", "B\xA4\x61\xA2\xCF", "b\xA4\x61\xA2\xCF"},
+      {936, "\xE9", "\xE9", "\xE9"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.in + " @" + std::to_string(row.acp));
+    fixture.setCodePage(row.acp);
+    EXPECT_EQ(AnsiUpperCase(row.in), row.upper);
+    EXPECT_EQ(AnsiLowerCase(row.in), row.lower);
+    EXPECT_TRUE(AnsiSameText(row.upper, row.lower));
+  }
+  fixture.setCodePage(1252);
+  EXPECT_TRUE(AnsiSameText("Caf\xE9", "CAF\xC9"));
+  EXPECT_FALSE(SameText("Caf\xE9", "CAF\xC9"));
+  fixture.setCodePage(936);
+  EXPECT_FALSE(AnsiSameText("\xA3\xE1", "\xA3\xC1"));
 }
 
 int sign(int v) { return (v > 0) - (v < 0); }
@@ -138,7 +176,7 @@ TEST(Strings, AnsiPosNeverMatchesOnATrailByte) {
   EXPECT_EQ(Pos("|", "\x81\x7C|"), 2);  // the byte search does not know characters
 }
 
-TEST(Strings, StrToIntIsStrictDecimal) {
+TEST(Strings, StrToIntReadsDecimalAndHexadecimal) {
   struct Row {
     const char* text;
     bool ok;
@@ -146,8 +184,11 @@ TEST(Strings, StrToIntIsStrictDecimal) {
   };
   const Row rows[] = {
       {"12", true, 12},
-      {" 12 ", true, 12},
-      {"\t42\r\n", true, 42},
+      {" 12", true, 12},
+      {"\t42", true, 42},
+      {"12 ", false, 0},  // nothing may follow the number
+      {" 12 ", false, 0},
+      {"\t42\r\n", false, 0},
       {"+7", true, 7},
       {"-0", true, 0},
       {"007", true, 7},
@@ -156,8 +197,24 @@ TEST(Strings, StrToIntIsStrictDecimal) {
       {"2147483648", false, 0},
       {"-2147483649", false, 0},
       {"99999999999999999999", false, 0},
-      {"$1F", false, 0},
-      {"0x1F", false, 0},
+      {"$FF", true, 255},
+      {"$ff", true, 255},
+      {"-$FF", true, -255},
+      {" $1F", true, 31},
+      {"0x1F", true, 31},
+      {"0X1f", true, 31},
+      {"x1F", true, 31},
+      {"$7FFFFFFF", true, INT_MAX},
+      {"$80000000", true, INT_MIN},  // hexadecimal uses all 32 bits
+      {"$FFFFFFFF", true, -1},
+      {"$100000000", false, 0},
+      {"$", false, 0},
+      {"0x", false, 0},
+      {"$G", false, 0},
+      {"$ 1", false, 0},
+      {"$FF ", false, 0},
+      {"%101", false, 0},
+      {"&17", false, 0},
       {"", false, 0},
       {"  ", false, 0},
       {"-", false, 0},
@@ -182,6 +239,12 @@ TEST(Strings, StrToIntIsStrictDecimal) {
   }
 }
 
+TEST(Strings, IsDigitsTakesDecimalDigitsOnly) {
+  for (const char* yes : {"0", "20240517", "007"}) EXPECT_TRUE(IsDigits(yes)) << yes;
+  for (const char* no : {"", " 1", "1 ", "-1", "+1", "$1F", "x1", "0x1", "1.0", "\xA3\xB1"})
+    EXPECT_FALSE(IsDigits(no)) << no;
+}
+
 TEST(Strings, StrToInt64Limits) {
   long long v = 0;
   EXPECT_TRUE(TryStrToInt64("9223372036854775807", v));
@@ -190,6 +253,14 @@ TEST(Strings, StrToInt64Limits) {
   EXPECT_EQ(v, LLONG_MIN);
   EXPECT_FALSE(TryStrToInt64("9223372036854775808", v));
   EXPECT_FALSE(TryStrToInt64("-9223372036854775809", v));
+  EXPECT_TRUE(TryStrToInt64("$FFFFFFFF", v));
+  EXPECT_EQ(v, 0xFFFFFFFFLL);
+  EXPECT_TRUE(TryStrToInt64("$FFFFFFFFFFFFFFFF", v));
+  EXPECT_EQ(v, -1);
+  EXPECT_TRUE(TryStrToInt64("$8000000000000000", v));
+  EXPECT_EQ(v, LLONG_MIN);
+  EXPECT_FALSE(TryStrToInt64("$10000000000000000", v));
+  EXPECT_FALSE(TryStrToInt64("1 ", v));
   EXPECT_EQ(IntToStr(LLONG_MIN), "-9223372036854775808");
   EXPECT_EQ(IntToStr(-5), "-5");
 }
@@ -238,13 +309,49 @@ TEST(Strings, FloatToStrUsesFifteenDigits) {
       {123456789012345678.0, "1.23456789012346E17"},
       {0.0001, "0.0001"},
       {0.00001, "1E-5"},
+      {0.000099999, "9.9999E-5"},
+      {0.00012345, "0.00012345"},
+      {0.000099999999999999999, "0.0001"},  // rounds up to plain notation
+      {999999999999999.4, "999999999999999"},
+      {999999999999999.9, "1E15"},
       {-1.5e-7, "-1.5E-7"},
       {1.0 / 3, "0.333333333333333"},
       {0.1 + 0.2, "0.3"},
       {1e100, "1E100"},
       {-12.75, "-12.75"},
   };
-  for (const auto& row : rows) EXPECT_EQ(FloatToStr(row.value), row.text) << row.value;
+  for (const auto& row : rows) {
+    EXPECT_EQ(FloatToStr(row.value), row.text) << row.value;
+    EXPECT_EQ(Format("%g", {row.value}), row.text) << row.value;
+  }
+}
+
+TEST(Strings, FloatTextsUseTheDecimalSeparator) {
+  ScopedFormatSettings restore;
+  processFormatSettings().SetDecimalSeparator(',');
+  struct Row {
+    const char* text;
+    bool ok;
+    double value;
+  };
+  const Row rows[] = {
+      {"1,5", true, 1.5},   {" -2,25e1 ", true, -22.5}, {",5", true, 0.5}, {"7", true, 7},
+      {"1.5", false, 0},    {"1,5,0", false, 0},        {"1 000,5", false, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    double value = -1;
+    EXPECT_EQ(TryStrToFloat(row.text, value), row.ok);
+    if (row.ok) EXPECT_DOUBLE_EQ(StrToFloat(row.text), row.value);
+    else EXPECT_THROW(StrToFloat(row.text), EConvertError);
+  }
+  EXPECT_EQ(FloatToStr(-1.5), "-1,5");
+  EXPECT_EQ(FloatToStr(1.25e-7), "1,25E-7");
+  // Explicit settings ignore the process ones.
+  double value = 0;
+  EXPECT_TRUE(TryStrToFloat("1.5", value, TFormatSettings{}));
+  EXPECT_DOUBLE_EQ(value, 1.5);
+  EXPECT_FALSE(TryStrToFloat("1,5", value, TFormatSettings{}));
 }
 
 } // namespace

@@ -201,6 +201,8 @@ TEST(VariantConversion, Succeeds) {
       {"double to date", 45000.5, varDate, VarFromDateTime(45000.5)},
       {"date to integer", VarFromDateTime(45000.25), varInteger, 45000},
       {"date to string", VarFromDateTime(45000.25), varString, "2023/03/15 06:00:00"},
+      {"midnight date to string", VarFromDateTime(45000), varString, "2023/03/15"},
+      {"midnight date to OLE string", VarFromDateTime(45000), varOleStr, u"2023/03/15"},
       {"string to date", "2023/03/15", varDate, VarFromDateTime(45000)},
       {"empty to date", Variant(), varDate, VarFromDateTime(0)},
       {"true to integer", true, varInteger, -1},

@@ -208,10 +208,10 @@ TEST_F(StringListTest, SortedListsAndDuplicates) {
   EXPECT_EQ(list->Add("B"), 3);
   EXPECT_EQ(LinesOf(*list), (Lines{"A", "a", "Ab", "B", "B", "b", "c", "_x"}));
   list->SetDuplicates(dupError);
-  EXPECT_THROW(list->Add("C"), EListError);
-  EXPECT_THROW(list->Insert(0, "zz"), EListError);
-  EXPECT_THROW(list->Put(0, "zz"), EListError);
-  EXPECT_THROW(list->Move(0, 1), EListError);
+  EXPECT_THROW(list->Add("C"), EStringListError);
+  EXPECT_THROW(list->Insert(0, "zz"), EStringListError);
+  EXPECT_THROW(list->Put(0, "zz"), EStringListError);
+  EXPECT_THROW(list->Move(0, 1), EStringListError);
   EXPECT_EQ(list->Count(), 8);
 
   list->SetCaseSensitive(true);  // re-sorts byte-wise
@@ -368,21 +368,56 @@ TEST_F(StringListTest, ObjectsAreFreedOnlyByAnOwningList) {
   EXPECT_EQ(frees, 6);
 }
 
+TEST_F(StringListTest, DuplicatesDecideOnlyForASortedList) {
+  struct Row {
+    bool sorted;
+    TDuplicates duplicates;
+    bool raises;
+    int index;  // of the added line
+    Lines after;
+  };
+  const Row rows[] = {
+      {true, dupIgnore, false, 1, {"a", "B", "c"}},
+      {true, dupAccept, false, 1, {"a", "b", "B", "c"}},
+      {true, dupError, true, 0, {"a", "B", "c"}},
+      {false, dupError, false, 3, {"c", "a", "B", "b"}},
+      {false, dupIgnore, false, 3, {"c", "a", "B", "b"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.sorted << " " << row.duplicates);
+    auto list = ListOf({"c", "a", "B"});
+    list->SetDuplicates(row.duplicates);
+    list->SetSorted(row.sorted);
+    if (row.raises) {
+      try {
+        list->Add("b");
+        ADD_FAILURE() << "no exception";
+      } catch (const EStringListError& e) {
+        EXPECT_EQ(e.Message(), "String list does not allow duplicates");
+        EXPECT_STREQ(e.ClassName(), "EStringListError");
+      }
+    } else {
+      EXPECT_EQ(list->Add("b"), row.index);
+    }
+    EXPECT_EQ(LinesOf(*list), row.after);
+  }
+}
+
 TEST_F(StringListTest, IndexErrorsAndAssign) {
   auto list = ListOf({"a", "b"});
-  EXPECT_THROW(list->Get(-1), EListError);
-  EXPECT_THROW(list->Get(2), EListError);
-  EXPECT_THROW(list->Delete(2), EListError);
-  EXPECT_THROW(list->Insert(3, "x"), EListError);
-  EXPECT_THROW(list->Exchange(0, 2), EListError);
-  EXPECT_THROW(list->Move(0, 2), EListError);
-  EXPECT_THROW(list->PutObject(5, nullptr), EListError);
+  EXPECT_THROW(list->Get(-1), EStringListError);
+  EXPECT_THROW(list->Get(2), EStringListError);
+  EXPECT_THROW(list->Delete(2), EStringListError);
+  EXPECT_THROW(list->Insert(3, "x"), EStringListError);
+  EXPECT_THROW(list->Exchange(0, 2), EStringListError);
+  EXPECT_THROW(list->Move(0, 2), EStringListError);
+  EXPECT_THROW(list->PutObject(5, nullptr), EStringListError);
   list->Insert(2, "c");
   EXPECT_EQ(LinesOf(*list), (Lines{"a", "b", "c"}));
   try {
     list->Get(7);
     FAIL();
-  } catch (const EListError& e) {
+  } catch (const EStringListError& e) {
     EXPECT_EQ(e.Message(), "List index out of bounds (7)");
   }
 

@@ -1,6 +1,7 @@
 #include "JournalFixture.h"
 
 #include "platform/base/Exceptions.h"
+#include "tests/framework/SchemeServer.h"
 #include "platform/vcl/Forms.h"
 
 namespace kqtest {
@@ -16,6 +17,7 @@ RecordingServer::RecordingServer() {
     return Variant(AnsiString("2024050100") + kq::IntToStr(static_cast<int>(requests.size())) + "0001");
   }, 1);
   RegisterMethod("ErrorDescript", [](std::span<kq::VariantArg>) { return Variant(""); }, 0);
+  AddEmptySchemes(*this);
 }
 
 RecordingTree::RecordingTree() {

@@ -177,7 +177,9 @@ TEST_F(ReportFormTest, SchemeControlsOfTheFooterAndSignOff) {
 
 TEST_F(ReportFormTest, SystemPageLayout) {
   TfrmQopr52* form = StartOnSystemPage();
-  EXPECT_GE(form->Width(), 585);
+  // The journal's form file is 600 wide; only the current report form
+  // widens it.
+  EXPECT_EQ(form->Width(), kqr::kIsCurrentGeneration ? 680 : 600);
   EXPECT_GE(form->Height(), 460);
   EXPECT_EQ(form->grpNote->BoundsRect(), (kq::TRect{8, 152, 428, 251}));
   EXPECT_EQ(form->grpSignIn->BoundsRect(), (kq::TRect{8, 256, 428, 355}));
@@ -195,6 +197,8 @@ TEST_F(ReportFormTest, SystemPageLayout) {
 #else
   EXPECT_EQ(form->grpAlarm->Left(), 242);
   EXPECT_EQ(form->grpAlarm->Top(), 96);
+  EXPECT_EQ(form->grpAlarm->Width(), 146);
+  EXPECT_EQ(form->grpAlarm->TabOrder(), 4);
   EXPECT_EQ(form->FindComponent("btnWebDesign"), nullptr);
 #endif
 }
