@@ -973,14 +973,6 @@ void TfrmBaseGene::WndProc(kq::TMessage& Message) {
 
 // ---- operations other parts of the framework fill in ----------------------------------------
 
-bool TfrmBaseGene::RunServerJob(const AnsiString&, const AnsiString&, const AnsiString&, const AnsiString&,
-                                const AnsiString&, const AnsiString&, const AnsiString&, const AnsiString&,
-                                const Variant&, int, const AnsiString&) {
-  return false;
-}
-#if KQ_GEN >= 9
-void TfrmBaseGene::HookDataSetFields() {}
-#endif
 void TfrmBaseGene::ExtraHook() {}
 bool TfrmBaseGene::ApplyHostValues(const Variant&) { return false; }
 void TfrmBaseGene::ResetPrintMode() {}

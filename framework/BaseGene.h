@@ -11,9 +11,9 @@
 // bodies are the procedures of BaseGeneU.h), keys and page changes.
 //
 // The virtual operations are declared in their fixed order; a program form
-// overrides them. Those whose bodies belong to the in-process run part of
-// the framework do nothing here yet. The condition schemes (save, restore,
-// the scheme list beside the pages) are in BaseGeneScheme.cpp.
+// overrides them. The condition schemes (save, restore, the scheme list
+// beside the pages) are in BaseGeneScheme.cpp, the in-process run in
+// BaseGeneRun.cpp.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -120,8 +120,16 @@ public:
   // small dialog with its path, size, time and version.
   void ShowFileProperties();
 
+  // ---- in-process generation (bodies in BaseGeneRun) ----------------------------
+  // The program's server library in the work folders, refreshed from the
+  // host's newer copy: the first folder whose copy is current, else the
+  // one fetched into the "S_PKG" folder (or the first).
+  bool FindServerDll(const AnsiString& ProgramCode, const std::vector<AnsiString>& Folders, AnsiString& Path);
+
   // ---- message codes -------------------------------------------------------------
   void ReportMsgCode(const AnsiString& Code);
+  // Code ("E;000013") with Argument as its one argument, ";" and all.
+  void ReportMsgCode(const AnsiString& Code, const AnsiString& Argument);
   void AddErrorText(const AnsiString& Text);
   AnsiString GetMsgText(const AnsiString& Letter, const AnsiString& Number);
   int ShowMsg(const AnsiString& Letter, const AnsiString& Number, const std::vector<Variant>& Args,
@@ -217,6 +225,12 @@ public:
   void ViewSmallIconExecute(kq::TObject* Sender);
   void ViewListExecute(kq::TObject* Sender);
   void ViewReportExecute(kq::TObject* Sender);
+
+#if KQ_GEN >= 9
+  // The hooks HookDataSetFields puts on string and memo fields.
+  void DataSetFieldGetText(kq::TField* Sender, AnsiString& Text, bool DisplayText);
+  void DataSetFieldSetText(kq::TField* Sender, const AnsiString& Text);
+#endif
 
   bool WantLog() const { return FWantLog; }
   void SetWantLog(bool v) { FWantLog = v; }
@@ -341,6 +355,8 @@ protected:
   void CreateParams(kq::TCreateParams& Params) override;
 
 private:
+  void RecordMsgCode(const AnsiString& Code, const AnsiString& Letter, AnsiString Number,
+                     const std::vector<Variant>& Args);
   void FlattenF2Buttons();
   void SetHostParams(const Variant& StartArray);
   // The start's messages: reported, then the close request posted.

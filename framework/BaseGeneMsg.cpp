@@ -82,12 +82,9 @@ void TfrmBaseGene::ReportMsgCode(const AnsiString& Code) {
     FMsgTexts.clear();
     return;
   }
-  FMsgCodes += Code + "; ";
   AnsiString rest = Code;
   const AnsiString letter = CutFirstToken(rest, ";");
-  AnsiString number = CutFirstToken(rest, ";");
-  int n = 0;
-  const bool shown = kq::TryStrToInt(kq::Trim(number), n) && n > 0;
+  const AnsiString number = CutFirstToken(rest, ";");
   // Ten places; whatever lies beyond the ninth separator stays in the last.
   std::vector<Variant> args(kArgSlots);
   int slot = 0;
@@ -100,18 +97,36 @@ void TfrmBaseGene::ReportMsgCode(const AnsiString& Code) {
     }
     ++slot;
   } while (!rest.empty());
-  if (!shown && !number.empty()) number.erase(0, 1);
+  RecordMsgCode(Code, letter, number, args);
+}
+
+void TfrmBaseGene::ReportMsgCode(const AnsiString& Code, const AnsiString& Argument) {
+  if (MessagesSilenced()) return;
+  AnsiString rest = Code;
+  const AnsiString letter = CutFirstToken(rest, ";");
+  const AnsiString number = CutFirstToken(rest, ";");
+  std::vector<Variant> args(kArgSlots);
+  args[0] = Variant(Argument);
+  RecordMsgCode(Code + ";" + Argument, letter, number, args);
+}
+
+void TfrmBaseGene::RecordMsgCode(const AnsiString& Code, const AnsiString& Letter, AnsiString Number,
+                                 const std::vector<Variant>& Args) {
+  FMsgCodes += Code + "; ";
+  int n = 0;
+  const bool shown = kq::TryStrToInt(kq::Trim(Number), n) && n > 0;
+  if (!shown && !Number.empty()) Number.erase(0, 1);
 
   AnsiString looked;
   bool lookedUp = false;
   try {
-    looked = GetMsgText(letter, number);
+    looked = GetMsgText(Letter, Number);
     lookedUp = true;
   } catch (const kq::Exception&) {
   }
-  const AnsiString text = FormatMessage(looked, lookedUp, args);
+  const AnsiString text = FormatMessage(looked, lookedUp, Args);
   if (FMsgTexts.find(text) == AnsiString::npos) FMsgTexts += text + "; ";
-  if (shown) MsgDlg(text, ReportKind(letter), {kq::mbOK});
+  if (shown) MsgDlg(text, ReportKind(Letter), {kq::mbOK});
 }
 
 void TfrmBaseGene::AddErrorText(const AnsiString& Text) {

@@ -76,7 +76,7 @@ bool IsTextEmpty(const kq::TComponent* c) {
   return kq::Trim(GetStrPropByName(c, "Text")) == kq::Trim(ClearedText(c));
 }
 
-constexpr const char* kRunButtons[] = {"btnOk", "btnQuery", "btnDesign", "btnPeriod"};
+constexpr const char* kRunButtons[] = {"btnOk", "btnQuery", "btnDesign", "btnWebDesign", "btnPeriod"};
 
 void HookRunButtons(TfrmBaseGene* form) {
   for (const char* name : kRunButtons)
@@ -459,7 +459,7 @@ void RequiredButtonClick(TfrmBaseGene* Form, kq::TObject* Sender) {
   } else if (Sender == Form->btnOk) {
     check();
   }
-  if (name == "btnQuery" || name == "btnDesign") check();
+  if (name == "btnQuery" || name == "btnDesign" || name == "btnWebDesign") check();
   if (checked) Form->FCheckFailed = result;
   const kq::TNotifyEvent own(SavedHandler(Form->FSavedButtonHandlers, name + ".OnClick"));
   if (period && Form->FCheckFailed) {

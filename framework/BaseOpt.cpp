@@ -1375,7 +1375,7 @@ void TfrmBaseOpt::btnOkClick(kq::TObject* Sender) {
     } catch (const kq::Exception&) {
       reason.clear();
     }
-    ReportMsgCode("E;000013;" + reason);
+    ReportMsgCode("E;000013", reason);
     return;
   }
   ReportMsgCode((FInteractive ? "I;000004;" : "I;-000004;") + job);

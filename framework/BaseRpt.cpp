@@ -138,6 +138,7 @@ inherited frmBaseRpt: TfrmBaseRpt
       Hint = '直接查询'
       Caption = '直接查询'
       TabOrder = 4
+      OnClick = btnQueryClick
     end
     object btnDesign: TBitBtn
       Left = 258
@@ -147,6 +148,7 @@ inherited frmBaseRpt: TfrmBaseRpt
       Hint = '设计报表'
       Caption = '设计报表'
       TabOrder = 5
+      OnClick = btnDesignClick
     end
 )";
 #if KQ_GEN >= 9
@@ -158,6 +160,7 @@ inherited frmBaseRpt: TfrmBaseRpt
       Hint = 'web报表'
       Caption = 'web报表'
       TabOrder = 6
+      OnClick = btnWebDesignClick
     end
 )";
 #endif
@@ -199,6 +202,7 @@ Variant FontCaption(const TfrmBaseRpt* Form, const char* Key, const char* Defaul
 void PublishCurrentReportFields([[maybe_unused]] kq::TClassBuilder<TfrmBaseRpt>& c) {
 #if KQ_GEN >= 9
   c.Field("btnWebDesign", &TfrmBaseRpt::btnWebDesign);
+  c.Method<&TfrmBaseRpt::btnWebDesignClick>("btnWebDesignClick");
 #endif
 }
 
@@ -240,6 +244,9 @@ KQ_IMPLEMENT_CLASS(TfrmBaseRpt, [](kq::TClassBuilder<TfrmBaseRpt>& c) {
   c.Method<&TfrmBaseRpt::edNoteIDEnter>("edNoteIDEnter");
   c.Method<&TfrmBaseRpt::edNoteIDExit>("edNoteIDExit");
   c.Method<&TfrmBaseRpt::edSignInIDExit>("edSignInIDExit");
+  c.Method<&TfrmBaseRpt::btnPeriodClick>("btnPeriodClick");
+  c.Method<&TfrmBaseRpt::btnQueryClick>("btnQueryClick");
+  c.Method<&TfrmBaseRpt::btnDesignClick>("btnDesignClick");
   c.Resource(kq::TFormResource::Parse(FormText()));
 })
 

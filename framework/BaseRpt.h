@@ -8,7 +8,8 @@
 // size and width. These go out as framework options after the program's
 // own; the output flags and the report variant are environment elements
 // 13 and 14. At start-up it decides whether the direct query and design
-// buttons are available (their runs come with the direct-run part).
+// buttons are available; their runs, and the web report's, are in
+// BaseRptRun.cpp.
 #include <cstdint>
 
 #include "controls/BtChkBox.h"
@@ -19,6 +20,8 @@
 #include "platform/vcl/StdCtrls.h"
 
 namespace kqr {
+
+class TfrmRunningWinC;
 
 class TfrmBaseRpt : public TfrmBaseOpt {
   KQ_CLASS(TfrmBaseRpt, TfrmBaseOpt)
@@ -42,6 +45,9 @@ public:
   void CollectSchemeControls() override;
   // The footer and sign-off ids take their lookups; a locked one takes none.
   void DoF2Key(kq::Word KeyCode, kq::TWinControl* Control) override;
+  // Mode 3 presses design, 4 the query (when the form offers it), then the
+  // form closes.
+  bool RunDirect(int Mode) override;
 
   // The report variant: upper case, trimmed, at most 10 characters.
   void SetExtName(const AnsiString& Name);
@@ -57,6 +63,22 @@ public:
   void edNoteIDEnter(kq::TObject* Sender);
   void edNoteIDExit(kq::TObject* Sender);
   void edSignInIDExit(kq::TObject* Sender);
+  // The direct runs (BaseRptRun.cpp), not offered in periodic mode.
+  void btnPeriodClick(kq::TObject* Sender);
+  void btnQueryClick(kq::TObject* Sender);
+  void btnDesignClick(kq::TObject* Sender);
+#if KQ_GEN >= 9
+  void btnWebDesignClick(kq::TObject* Sender);
+  // The report page of the web report site for the job, the values
+  // percent-escaped.
+  AnsiString WebReportAddress(const AnsiString& Site, const AnsiString& JobNo, double Now) const;
+#endif
+  // The wait window while a report opens: shown (created when there is
+  // none) and freed.
+  void ShowRunningWindow();
+  void ShowWebRunningWindow();
+  void HideRunningWindow();
+  TfrmRunningWinC* RunningWindow() const { return FRunningWin; }
 
   // ---- components of the form description --------------------------------------
   TDBLabel* lblDateType = nullptr;
@@ -102,6 +124,18 @@ public:
   AnsiString FEnteredId;  // a footer or sign-off id as its edit was entered
 
 private:
+  AnsiString ToUI(const AnsiString& Text) const;
+  // Request1 with the computer name: the job number, "ERROR" when it raises.
+  AnsiString RegisterJob();
+  void ReportRegistrationFailure();
+  bool RegisterForOpening(AnsiString& JobNo);
+  // RunServerJob with the request's values; false after the failure's
+  // message when it raised.
+  bool GenerateReport(const AnsiString& JobNo);
+  void ShowGenerationFailure(const char* DefaultText);
+  void UpdateJobStatus(const AnsiString& JobNo);
+
+  TfrmRunningWinC* FRunningWin = nullptr;  // owned by the form
   // The program's footer and sign-off defaults and their locks.
   void LoadReportDefaults();
   void ChooseReportFont();

@@ -1,5 +1,5 @@
 // The host's SimpleSQL statement check: any text as a statement on a copy
-// of the demo company's database.
+// of the demo company DEMO01's database (the demo SQL beside the library).
 #include <cstdint>
 #include <filesystem>
 
@@ -12,12 +12,11 @@ namespace {
 kq::host::HostConfig MakeDatabase() {
   kq::host::HostConfig config = kq::host::HostConfig::Defaults();
   config.dataDir = kq::fuzz::WorkDir() + "/data";
-  config.demoDir = KQ_DEMO_SQL_DIR;
   // Small limits: a slow statement is a finding only when it ignores them.
   config.sqlTimeLimitMs = 200;
   config.sqlMaxRows = 1000;
   config.sqlMaxResultBytes = 1 << 20;
-  kq::host::CreateCompanyDatabase(config, "FUZZ", kq::host::DemoSqlFiles(config));
+  kq::host::CreateCompanyDatabase(config, "FUZZ", kq::host::DemoSqlFiles(config, "DEMO01"));
   return config;
 }
 

@@ -40,7 +40,9 @@ struct Options {
   std::string data;
   std::string tokenFile;
   bool allowRemote = false;
-  int idleTimeoutMs = 3600000;  // -1: never
+  // Twelve hours: a form left open over a working day keeps its session (the
+  // client does not reconnect); the connection cap bounds idle sessions.
+  int idleTimeoutMs = 43200000;  // -1: never
   int frameTimeoutMs = 30000;
   int maxConnections = 128;
 };
@@ -57,7 +59,7 @@ const char* const kUsage =
     "                       secret, and its user is the session's\n"
     "  --allow-remote       allow an address other than loopback\n"
     "  --idle-timeout MS    close a greeted connection that sends no frame for that\n"
-    "                       long (default 3600000; never or 0: keep it open)\n"
+    "                       long (default 43200000; never or 0: keep it open)\n"
     "  --frame-timeout MS   how long the rest of a frame may take once its first\n"
     "                       byte arrived (default 30000)\n"
     "  --max-connections N  connections served at once (default 128); one more is\n"

@@ -34,6 +34,18 @@ CREATE TABLE $$ACTMA (
   MA011 TEXT NOT NULL DEFAULT 'Y',-- 'Y' posting (detail) account
   MA023 TEXT NOT NULL);           -- class: '1' cash, '2' bank, '3' other
 
+-- Journal entries: the posted voucher lines the journal report lists.
+CREATE TABLE $$ACTTB (
+  TB001 TEXT NOT NULL,            -- voucher number
+  TB002 INTEGER NOT NULL,         -- line
+  TB003 TEXT NOT NULL,            -- voucher date, YYYYMMDD
+  TB004 TEXT NOT NULL,            -- account (ACTMA.MA001)
+  TB005 TEXT NOT NULL DEFAULT '', -- summary
+  TB006 REAL NOT NULL DEFAULT 0,  -- debit
+  TB007 REAL NOT NULL DEFAULT 0,  -- credit
+  TB008 TEXT NOT NULL DEFAULT '', -- currency (CMSMF.MF001)
+  PRIMARY KEY (TB001, TB002));
+
 -- Company settings, currencies, footers and sign-offs.
 CREATE TABLE $$CMSMA (
   MA001 TEXT PRIMARY KEY,         -- company code

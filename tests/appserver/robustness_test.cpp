@@ -124,28 +124,25 @@ TEST_F(ServerRobustness, AClientKilledInsideAFrameEndsOnlyItsSession) {
 }
 
 TEST_F(ServerRobustness, AnOversizedFrameIsRefusedAndItsConnectionClosed) {
-  wire::Socket s = Greeted();
-  wire::Bytes header(wire::kFrameHeaderBytes);
-  wire::PutFrameHeader(header.data(), wire::kMaxFrameBytes + 1);
-  header.insert(header.end(), 64, 0);
-  SendRaw(s, header);
-  auto reply = Next(s);
-  ASSERT_TRUE(reply);
-  EXPECT_TRUE(std::holds_alternative<wire::Error>(*reply));
-  EXPECT_TRUE(ClosedByServer(s));
-  ExpectStillServing();
-}
-
-TEST_F(ServerRobustness, ALargeHeaderBeforeTheGreetingIsRefusedAtOnce) {
-  wire::Socket s = Raw();
-  wire::Bytes header(wire::kFrameHeaderBytes);
-  wire::PutFrameHeader(header.data(), wire::kMaxGreetingBytes + 1);
-  SendRaw(s, header);
-  // No body follows: the answer must not wait for one.
-  auto reply = Next(s);
-  ASSERT_TRUE(reply);
-  EXPECT_TRUE(std::holds_alternative<wire::Error>(*reply));
-  EXPECT_TRUE(ClosedByServer(s));
+  struct Case {
+    const char* what;
+    bool greeted;
+    std::size_t announced;
+  };
+  // Before the greeting the cap is small, and no body needs to follow for
+  // the answer to come.
+  for (const Case& c : {Case{"after the greeting", true, wire::kMaxFrameBytes + 1},
+                        Case{"before the greeting", false, wire::kMaxGreetingBytes + 1}}) {
+    SCOPED_TRACE(c.what);
+    wire::Socket s = c.greeted ? Greeted() : Raw();
+    wire::Bytes header(wire::kFrameHeaderBytes);
+    wire::PutFrameHeader(header.data(), c.announced);
+    SendRaw(s, header);
+    auto reply = Next(s);
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(std::holds_alternative<wire::Error>(*reply));
+    EXPECT_TRUE(ClosedByServer(s));
+  }
   ExpectStillServing();
 }
 

@@ -81,6 +81,12 @@ FakeHost::FakeHost() {
     helpCalls.push_back(args[0].Value());
     return Variant();
   });
+  app->RegisterMethod("GetFileList", [this](std::span<kq::VariantArg> args) {
+    const AnsiString name = kq::VarToStr(args[0].Value()[0]);
+    fileListCalls.push_back(name);
+    auto it = fileList.find(name);
+    return Variant(it == fileList.end() ? AnsiString() : it->second);
+  });
   app->RegisterMethod("Com_Counter", [this](std::span<kq::VariantArg>) {
     calls.push_back("Com_Counter");
     if (!hasCounter) throw kq::EOleSysError("Unknown name", kq::DISP_E_UNKNOWNNAME);

@@ -41,10 +41,13 @@ public:
   bool validatorRaises = false;
   bool validatorTakesProductID = true;
   Variant counterAnswer;
+  // GetFileList: the file name asked for -> the file-information text.
+  std::map<std::string, AnsiString> fileList;
 
   // What was called.
   std::vector<std::string> calls;  // "VersionType", "Com_Counter", ...
   std::vector<Variant> helpCalls;
+  std::vector<std::string> fileListCalls;
   std::vector<std::string> validatorPuts;  // "ProductID=1", "BaseLimited=..."
   std::vector<std::vector<Variant>> counterCalls;
   std::vector<std::vector<Variant>> validatorCalls;

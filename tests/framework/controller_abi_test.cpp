@@ -20,6 +20,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "VirtualSlot.h"
 #include "framework/DLLBaseCtrller.h"
 
 #ifdef KQ_GEN
@@ -90,20 +91,7 @@ static_assert(kqr::evFormCreated == 0x100 && kqr::evFormShow == 0x110 && kqr::ev
               kqr::evFormDestroy == 0x130 && kqr::evUserEvent == 0x140);
 static_assert(kqr::WordTrue == -1 && kqr::WordFalse == 0);
 
-// The virtual-table slot of a virtual member function (Itanium ABI).
-template <class M>
-std::ptrdiff_t SlotOf(M member) {
-  struct Representation {
-    std::ptrdiff_t ptr;
-    std::ptrdiff_t adj;
-  };
-  static_assert(sizeof(M) == sizeof(Representation));
-  Representation r;
-  std::memcpy(&r, &member, sizeof r);
-  EXPECT_EQ(r.adj, 0);
-  EXPECT_EQ(r.ptr % static_cast<std::ptrdiff_t>(sizeof(void*)), 1) << "not a virtual member";
-  return (r.ptr - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
-}
+using kqtest::SlotOf;
 
 struct Slot {
   const char* name;
