@@ -28,7 +28,7 @@ void ForEachIndex(const Variant& array, Fn&& fn) {
 
 class Writer {
 public:
-  explicit Writer(unsigned ansiCodePage) : acp_(ansiCodePage) {}
+  explicit Writer(unsigned ansiCodePage) : acp_(ansiCodePage) { out_.reserve(kFirstReserve); }
 
   void U8(std::uint8_t v) { out_.push_back(v); }
   void U16(std::uint16_t v) {
@@ -51,7 +51,12 @@ public:
   }
   void Wide(const std::u16string& s) {
     Length(s.size());
-    for (char16_t c : s) U16(static_cast<std::uint16_t>(c));
+    std::size_t at = out_.size();
+    out_.resize(at + 2 * s.size());
+    for (char16_t c : s) {
+      out_[at++] = static_cast<std::uint8_t>(c);
+      out_[at++] = static_cast<std::uint8_t>(c >> 8);
+    }
   }
 
   // depth counts the arrays around v: at most kMaxDepth array levels.
@@ -136,6 +141,7 @@ private:
     if (n > kMaxFrameBytes) throw ProtocolError("a text is too long for a frame");
     U32(static_cast<std::uint32_t>(n));
   }
+  static constexpr std::size_t kFirstReserve = 1024;  // most messages fit
   unsigned acp_;
   Bytes out_;
 };
@@ -177,7 +183,12 @@ public:
     std::size_t n = U32();
     if (n > Left() / 2) throw ProtocolError("a text runs past the end of the frame");
     std::u16string s(n, u'\0');
-    for (auto& c : s) c = static_cast<char16_t>(U16());
+    const std::uint8_t* p = in_.data() + pos_;
+    for (auto& c : s) {
+      c = static_cast<char16_t>(p[0] | (p[1] << 8));
+      p += 2;
+    }
+    pos_ += 2 * n;
     return s;
   }
 
