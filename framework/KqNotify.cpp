@@ -36,23 +36,9 @@ AnsiString FieldValue(const XmlNode& Record, const char* Name) {
 
 } // namespace
 
-AnsiString XmlEscaped(const AnsiString& Text) {
-  AnsiString out;
-  out.reserve(Text.size());
-  for (char c : Text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 AnsiString DefaultNotifyXml(const AnsiString& UserID) {
-  return AnsiString(kNotifyProlog) + "<Root><R1 ID=\"" + XmlEscaped(UserID) +
+  return AnsiString(kNotifyProlog) + "<Root><R1 ID=\"" + kq::XmlEscaped(UserID) +
          "\" Name=\"\" Type=\"5\" Msg=\"YNN\"/></Root>";
 }
 
@@ -65,8 +51,8 @@ AnsiString PortalLocale(const AnsiString& SysCodePage) {
 AnsiString PortalUsersRequest(const AnsiString& UserID, const AnsiString& CompanyID, const AnsiString& Locale) {
   // The peer's own request; it asks for no password.
   return AnsiString("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Request>   <Access>     <Authentication user=\"") +
-         XmlEscaped(UserID) + "\" password=\"\"/> " + "    <Connection application=\"ZARVO\" source=\"\"/> " +
-         "    <Organization name=\"" + XmlEscaped(CompanyID) + "\"/> " + "    <Locale language=\"" + Locale +
+         kq::XmlEscaped(UserID) + "\" password=\"\"/> " + "    <Connection application=\"ZARVO\" source=\"\"/> " +
+         "    <Organization name=\"" + kq::XmlEscaped(CompanyID) + "\"/> " + "    <Locale language=\"" + Locale +
          "\"/> " + "  </Access> " + "  <RequestContent/> " + "</Request>";
 }
 

@@ -24,8 +24,6 @@ inline constexpr const char* kPortalUserType = "5.Portal用户";
 // The web-service method that lists the portal's users.
 inline constexpr const char* kPortalUsersMethod = "PORTAL.getAllUser";
 
-// Text with the characters special to XML as entities.
-AnsiString XmlEscaped(const AnsiString& Text);
 // The list the options form starts with: the user alone, type 5, told by
 // message only.
 AnsiString DefaultNotifyXml(const AnsiString& UserID);

@@ -88,18 +88,7 @@ void DateCondition(const Variant& option, std::string& where, std::vector<Varian
 
 // Database bytes as HTML text (UTF-8, the markup characters escaped).
 std::string Html(const Variant& v) {
-  const std::string utf8 = kq::BytesToUtf8(kq::GetACP(), v.IsNull() ? std::string() : std::string(kq::VarToStr(v)));
-  std::string out;
-  for (char c : utf8) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
+  return kq::BytesToUtf8(kq::GetACP(), kq::XmlEscaped(v.IsNull() ? std::string() : std::string(kq::VarToStr(v))));
 }
 
 std::string Amount(const Variant& v) {

@@ -321,4 +321,19 @@ double StrToFloat(std::string_view s) {
 
 AnsiString FloatToStr(double value) { return Format("%g", {value}); }
 
+AnsiString XmlEscaped(std::string_view text) {
+  AnsiString out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 } // namespace kq

@@ -67,4 +67,8 @@ KQ_API double StrToFloat(std::string_view s);
 // it ("1E15", "1E-5"), with the process DecimalSeparator.
 KQ_API AnsiString FloatToStr(double value);
 
+// Text for an XML or HTML attribute or element: & < > " as entities, every
+// other byte as it stands (the bytes keep their code page).
+KQ_API AnsiString XmlEscaped(std::string_view text);
+
 } // namespace kq
