@@ -2,12 +2,14 @@
 # configure and build one preset.
 KQ_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# kq_install_packages [LIST]: the packages of LIST (default scripts/packages).
 kq_install_packages() {
+  local list="${1:-$KQ_ROOT/scripts/packages}"
   local missing=()
   while read -r pkg; do
     [[ -z "$pkg" || "$pkg" == \#* ]] && continue
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-  done < "$KQ_ROOT/scripts/packages"
+  done < "$list"
   [[ ${#missing[@]} -eq 0 ]] && return 0
   if [[ $(id -u) -eq 0 ]]; then
     echo "Installing: ${missing[*]}"

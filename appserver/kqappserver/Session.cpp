@@ -31,7 +31,7 @@ public:
           Send(wire::Error{"a frame may hold at most 16 MiB"});
           return;
         case wire::ReadStatus::Timeout:
-          Send(wire::Error{"the frame did not arrive in time"});
+          Send(wire::Error{"the frame did not arrive in time, or the session was idle too long"});
           return;
         case wire::ReadStatus::Closed:
         case wire::ReadStatus::Failed:
@@ -58,7 +58,8 @@ private:
 
   bool Greet() {
     wire::Bytes payload;
-    auto status = wire::ReadFrame(socket_, payload, config_.frameTimeoutMs, config_.frameTimeoutMs);
+    auto status =
+        wire::ReadFrame(socket_, payload, config_.frameTimeoutMs, config_.frameTimeoutMs, wire::kMaxGreetingBytes);
     if (status != wire::ReadStatus::Frame) {
       if (status == wire::ReadStatus::TooLarge || status == wire::ReadStatus::Empty)
         Send(wire::Error{"the greeting is not a frame of this protocol"});

@@ -40,13 +40,16 @@ struct Options {
   std::string data;
   std::string tokenFile;
   bool allowRemote = false;
-  int idleTimeoutMs = 0;
+  // Twelve hours: a form left open over a working day keeps its session (the
+  // client does not reconnect); the connection cap bounds idle sessions.
+  int idleTimeoutMs = 43200000;  // -1: never
   int frameTimeoutMs = 30000;
+  int maxConnections = 128;
 };
 
 const char* const kUsage =
     "usage: kqappserver [--listen ADDR:PORT] --data DIR [--token FILE] [--allow-remote]\n"
-    "                   [--idle-timeout MS] [--frame-timeout MS]\n"
+    "                   [--idle-timeout MS|never] [--frame-timeout MS] [--max-connections N]\n"
     "       kqappserver --help\n"
     "  --listen ADDR:PORT   where to listen (default 127.0.0.1:0, port 0: a free\n"
     "                       one); the first line printed is \"listening ADDR:PORT\"\n"
@@ -55,10 +58,12 @@ const char* const kUsage =
     "  --token FILE         USERID:SECRET lines: a greeting must carry a known\n"
     "                       secret, and its user is the session's\n"
     "  --allow-remote       allow an address other than loopback\n"
-    "  --idle-timeout MS    close a connection that sends no frame for that long\n"
-    "                       (default 0: never)\n"
+    "  --idle-timeout MS    close a greeted connection that sends no frame for that\n"
+    "                       long (default 43200000; never or 0: keep it open)\n"
     "  --frame-timeout MS   how long the rest of a frame may take once its first\n"
     "                       byte arrived (default 30000)\n"
+    "  --max-connections N  connections served at once (default 128); one more is\n"
+    "                       told so and closed\n"
     "SIGINT or SIGTERM stops it. exit: 0 stopped, 1 could not start, 2 command line\n";
 
 [[noreturn]] void Usage(const std::string& why) {
@@ -82,6 +87,28 @@ int Milliseconds(const char* text) {
   return static_cast<int>(v);
 }
 
+int Count(const char* text) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (!end || *end || v < 1 || v > 100000) Usage("--max-connections takes a number from 1 to 100000");
+  return static_cast<int>(v);
+}
+
+// Said to a connection beyond the cap, then it is closed; the sessions
+// already open go on.
+void RefuseBusy(kq::wire::Socket& s) {
+  kq::wire::Bytes bytes =
+      kq::wire::Encode(kq::wire::Error{"the server has as many connections as it takes; try again later"}, 0);
+  kq::wire::WriteFrame(s, bytes, 100);
+  ::shutdown(s.Fd(), SHUT_WR);
+  // Whatever the client sent already is read, so closing sends no reset
+  // that could throw away the answer before the client read it.
+  std::uint8_t sink[4096];
+  while (::recv(s.Fd(), sink, sizeof sink, MSG_DONTWAIT) > 0) {
+  }
+  s.Close();
+}
+
 Options Parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
@@ -100,7 +127,12 @@ Options Parse(int argc, char** argv) {
     else if (a == "--data") o.data = value();
     else if (a == "--token") o.tokenFile = value();
     else if (a == "--allow-remote") o.allowRemote = true;
-    else if (a == "--idle-timeout") o.idleTimeoutMs = Milliseconds(value());
+    else if (a == "--idle-timeout") {
+      const char* v = value();
+      o.idleTimeoutMs = std::strcmp(v, "never") == 0 ? -1 : Milliseconds(v);
+      if (o.idleTimeoutMs == 0) o.idleTimeoutMs = -1;
+    }
+    else if (a == "--max-connections") o.maxConnections = Count(value());
     else if (a == "--frame-timeout") o.frameTimeoutMs = Milliseconds(value());
     else Usage("unknown option " + a);
   }
@@ -154,10 +186,10 @@ int main(int argc, char** argv) {
     Usage("a non-loopback address needs --allow-remote");
 
   kq::appserver::SessionConfig config;
-  config.idleTimeoutMs = options.idleTimeoutMs == 0 ? -1 : options.idleTimeoutMs;
+  config.idleTimeoutMs = options.idleTimeoutMs;
   config.frameTimeoutMs = options.frameTimeoutMs;
   try {
-    if (!options.tokenFile.empty()) config.tokens = kq::wire::ReadTokenFile(options.tokenFile);
+    if (!options.tokenFile.empty()) config.tokens = kq::wire::ReadServerTokenFile(options.tokenFile);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kqappserver: %s\n", e.what());
     return 1;
@@ -201,6 +233,10 @@ int main(int argc, char** argv) {
       continue;
     }
     failures = 0;
+    if (sessions.size() >= static_cast<std::size_t>(options.maxConnections)) {
+      RefuseBusy(accepted);
+      continue;
+    }
     auto session = std::make_unique<LiveSession>();
     session->socket = std::move(accepted);
     LiveSession* s = session.get();

@@ -8,15 +8,25 @@
 // One connection per file is shared by every server object of the process
 // (the store pool); its own mutex serialises the calls, and a busy timeout
 // covers the other processes that open the file (the host, another server).
+// Jobs submitted at the same time are committed together (group commit):
+// one flush for the whole group, and each caller answered after it. The
+// log is copied into the file (checkpoint) on a second connection after a
+// call was answered, so no commit waits for it.
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace kq::mortek {
 
@@ -68,8 +78,10 @@ public:
   Store& operator=(const Store&) = delete;
   ~Store();
 
-  // Allocates the next job number and stores the job in one transaction;
-  // the number is answered only after the commit reached the disk.
+  // Allocates the next job number and stores the job; the number is
+  // answered only after the commit that holds it reached the disk. Jobs of
+  // concurrent callers share one transaction, each in its own savepoint, so
+  // a job that fails leaves the others of its group stored.
   std::string AddJob(const JobRecord& job);
   // The job's status text and time. With onlyUser set, a job of another
   // user is left alone (OtherUser).
@@ -88,12 +100,33 @@ public:
   const std::filesystem::path& File() const { return file_; }
 
 private:
+  struct PendingJob;
+
   explicit Store(std::filesystem::path file);
   void CreateSchema();
+  // The connection's statement for the text, prepared on first use and kept
+  // until the store closes. Callers hold mutex_.
+  sqlite3_stmt* Prepared(std::string_view sql);
+  void CommitGroup(const std::vector<PendingJob*>& group);
+  // Copies the log into the file once it has grown past a threshold,
+  // unless another call is doing so. Callers hold no lock.
+  void CheckpointIfDue();
+  static int OnWalCommit(void* store, sqlite3* db, const char* name, int frames);
+  std::string InsertJob(const JobRecord& job);
 
   std::filesystem::path file_;
-  std::mutex mutex_;
+  std::mutex mutex_;  // the connection and its statements
   sqlite3* db_ = nullptr;
+  std::unordered_map<std::string_view, sqlite3_stmt*> statements_;
+  std::atomic<int> walFrames_ = 0;  // the log's length after the last commit
+
+  std::mutex checkpointMutex_;  // the checkpoint connection
+  sqlite3* checkpointDb_ = nullptr;
+
+  std::mutex queueMutex_;  // the jobs waiting for the next group
+  std::condition_variable queueDone_;
+  std::vector<PendingJob*> queue_;
+  bool committing_ = false;
 };
 
 // The schema version this server writes (PRAGMA user_version).

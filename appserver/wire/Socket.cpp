@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -231,7 +232,7 @@ Socket Connect(const std::string& host, std::uint16_t port, int timeoutMs) {
   throw Exception("cannot connect to " + host + ":" + std::to_string(port) + ": " + lastError);
 }
 
-ReadStatus ReadFrame(const Socket& s, Bytes& payload, int idleMs, int bodyMs) {
+ReadStatus ReadFrame(const Socket& s, Bytes& payload, int idleMs, int bodyMs, std::size_t maxBytes) {
   std::uint8_t header[kFrameHeaderBytes];
   Clock::time_point idle = Clock::now() + std::chrono::milliseconds(idleMs);
   // The first byte under the idle deadline, the rest of the frame under the body deadline.
@@ -249,14 +250,24 @@ ReadStatus ReadFrame(const Socket& s, Bytes& payload, int idleMs, int bodyMs) {
     default: return ReadStatus::Failed;
   }
   std::size_t n = ReadFrameHeader(header);
-  if (n > kMaxFrameBytes) return ReadStatus::TooLarge;
+  if (n > std::min(maxBytes, kMaxFrameBytes)) return ReadStatus::TooLarge;
   if (n == 0) return ReadStatus::Empty;
-  payload.resize(n);
-  switch (ReadExactly(s.Fd(), payload.data(), n, dl)) {
-    case Fill::Done: return ReadStatus::Frame;
-    case Fill::Timeout: return ReadStatus::Timeout;
-    default: return ReadStatus::Failed;
+  // The buffer grows with the bytes that came, not with what the header
+  // promised: a header alone costs the server no memory.
+  constexpr std::size_t kFirstChunk = 64 * 1024;
+  payload.clear();
+  std::size_t got = 0;
+  while (got < n) {
+    std::size_t chunk = std::min(n - got, std::max(kFirstChunk, got));
+    payload.resize(got + chunk);
+    switch (ReadExactly(s.Fd(), payload.data() + got, chunk, dl)) {
+      case Fill::Done: break;
+      case Fill::Timeout: return ReadStatus::Timeout;
+      default: return ReadStatus::Failed;
+    }
+    got += chunk;
   }
+  return ReadStatus::Frame;
 }
 
 bool WriteFrame(const Socket& s, std::span<const std::uint8_t> payload, int timeoutMs) {

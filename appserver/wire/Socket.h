@@ -52,14 +52,16 @@ enum class ReadStatus {
   Frame,     // payload holds one frame's payload
   Closed,    // the peer closed between frames
   Timeout,   // no frame started within the idle timeout, or a started frame stalled
-  TooLarge,  // the header announced more than kMaxFrameBytes (nothing of the body was read)
+  TooLarge,  // the header announced more than the limit (nothing of the body was read)
   Empty,     // the header announced an empty payload
   Failed,    // a socket error, or the peer closed inside a frame
 };
 
 // idleMs bounds the wait for a frame to start, bodyMs the rest of it once
-// its header began; -1 waits for ever.
-ReadStatus ReadFrame(const Socket& s, Bytes& payload, int idleMs, int bodyMs);
+// its header began; -1 waits for ever. A header announcing more than
+// maxBytes is TooLarge.
+ReadStatus ReadFrame(const Socket& s, Bytes& payload, int idleMs, int bodyMs,
+                     std::size_t maxBytes = kMaxFrameBytes);
 // The frame header and payload; false when the peer is gone or the deadline passed.
 bool WriteFrame(const Socket& s, std::span<const std::uint8_t> payload, int timeoutMs);
 

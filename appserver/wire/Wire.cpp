@@ -12,9 +12,23 @@ ProtocolError::~ProtocolError() = default;
 
 namespace {
 
+// Calls fn with each index of a 1-D or 2-D array, in row order. The loop
+// counters are wider than int, so a high bound of INT_MAX ends the loop.
+template <typename Fn>
+void ForEachIndex(const Variant& array, Fn&& fn) {
+  int dims = VarArrayDimCount(array);
+  long long low1 = VarArrayLowBound(array, 1), high1 = VarArrayHighBound(array, 1);
+  long long low2 = dims == 2 ? VarArrayLowBound(array, 2) : 0, high2 = dims == 2 ? VarArrayHighBound(array, 2) : 0;
+  for (long long i = low1; i <= high1; ++i)
+    for (long long j = low2; j <= high2; ++j) {
+      int at[2] = {static_cast<int>(i), static_cast<int>(j)};
+      if (!fn(std::span<const int>(at, static_cast<std::size_t>(dims)))) return;
+    }
+}
+
 class Writer {
 public:
-  explicit Writer(unsigned ansiCodePage) : acp_(ansiCodePage) {}
+  explicit Writer(unsigned ansiCodePage) : acp_(ansiCodePage) { out_.reserve(kFirstReserve); }
 
   void U8(std::uint8_t v) { out_.push_back(v); }
   void U16(std::uint16_t v) {
@@ -37,7 +51,12 @@ public:
   }
   void Wide(const std::u16string& s) {
     Length(s.size());
-    for (char16_t c : s) U16(static_cast<std::uint16_t>(c));
+    std::size_t at = out_.size();
+    out_.resize(at + 2 * s.size());
+    for (char16_t c : s) {
+      out_[at++] = static_cast<std::uint8_t>(c);
+      out_[at++] = static_cast<std::uint8_t>(c >> 8);
+    }
   }
 
   // depth counts the arrays around v: at most kMaxDepth array levels.
@@ -53,13 +72,10 @@ public:
         I32(VarArrayLowBound(v, d));
         I32(VarArrayHighBound(v, d));
       }
-      if (dims == 1) {
-        for (int i = VarArrayLowBound(v, 1); i <= VarArrayHighBound(v, 1); ++i) Value(v.GetElement({i}), depth + 1);
-      } else {
-        for (int i = VarArrayLowBound(v, 1); i <= VarArrayHighBound(v, 1); ++i)
-          for (int j = VarArrayLowBound(v, 2); j <= VarArrayHighBound(v, 2); ++j)
-            Value(v.GetElement({i, j}), depth + 1);
-      }
+      ForEachIndex(v, [&](std::span<const int> at) {
+        Value(v.GetElement(at), depth + 1);
+        return true;
+      });
       return;
     }
     switch (type) {
@@ -125,6 +141,7 @@ private:
     if (n > kMaxFrameBytes) throw ProtocolError("a text is too long for a frame");
     U32(static_cast<std::uint32_t>(n));
   }
+  static constexpr std::size_t kFirstReserve = 1024;  // most messages fit
   unsigned acp_;
   Bytes out_;
 };
@@ -166,7 +183,12 @@ public:
     std::size_t n = U32();
     if (n > Left() / 2) throw ProtocolError("a text runs past the end of the frame");
     std::u16string s(n, u'\0');
-    for (auto& c : s) c = static_cast<char16_t>(U16());
+    const std::uint8_t* p = in_.data() + pos_;
+    for (auto& c : s) {
+      c = static_cast<char16_t>(p[0] | (p[1] << 8));
+      p += 2;
+    }
+    pos_ += 2 * n;
     return s;
   }
 
@@ -217,25 +239,33 @@ private:
     int dims = U8();
     if (dims < 1 || dims > 2) throw ProtocolError("an array must have one or two dimensions");
     int bounds[4] = {0, 0, 0, 0};
-    long long count = 1;
+    long long counts[2] = {1, 1};
     for (int d = 0; d < dims; ++d) {
       bounds[2 * d] = I32();
       bounds[2 * d + 1] = I32();
       long long n = static_cast<long long>(bounds[2 * d + 1]) - bounds[2 * d] + 1;
       if (n < 0) throw ProtocolError("an array's high bound is below its low bound - 1");
-      count *= n;
+      // No message holds more values than this, whatever the other dimension says.
+      if (n > static_cast<long long>(kMaxElements)) throw ProtocolError("an array declares too many elements");
+      counts[d] = n;
     }
+    // Both factors are at most kMaxElements (2^20): the product fits.
+    long long count = counts[0] * counts[1];
     // Every element takes at least its two type bytes.
     if (count > static_cast<long long>(Left() / 2)) throw ProtocolError("an array runs past the end of the frame");
     if (static_cast<std::size_t>(count) > budget_) throw ProtocolError("too many values in one message");
     Variant array = VarArrayCreate(std::span<const int>(bounds, static_cast<std::size_t>(2 * dims)));
-    if (dims == 1) {
-      for (long long i = bounds[0]; i <= bounds[1]; ++i) array.PutElement({static_cast<int>(i)}, Value(depth + 1));
-    } else {
-      for (long long i = bounds[0]; i <= bounds[1]; ++i)
-        for (long long j = bounds[2]; j <= bounds[3]; ++j)
-          array.PutElement({static_cast<int>(i), static_cast<int>(j)}, Value(depth + 1));
-    }
+    if (count == 0) return array;
+    for (long long i = 0; i < counts[0]; ++i)
+      for (long long j = 0; j < counts[1]; ++j) {
+        // Offsets below the element count: low + offset stays within the bounds.
+        int first = static_cast<int>(bounds[0] + i);
+        if (dims == 1) {
+          array.PutElement({first}, Value(depth + 1));
+        } else {
+          array.PutElement({first, static_cast<int>(bounds[2] + j)}, Value(depth + 1));
+        }
+      }
     return array;
   }
 
@@ -362,12 +392,29 @@ Bytes Encode(const Message& message, unsigned ansiCodePage) {
   return out;
 }
 
+namespace {
+// Whatever the values underneath raise (a Variant error, say) reaches the
+// caller as the protocol error it handles.
+template <typename Fn>
+auto AsProtocolError(Fn&& fn) -> decltype(fn()) {
+  try {
+    return fn();
+  } catch (const ProtocolError&) {
+    throw;
+  } catch (const Exception& e) {
+    throw ProtocolError(std::string("a malformed value: ") + e.what());
+  }
+}
+} // namespace
+
 Message Decode(std::span<const std::uint8_t> payload) {
   if (payload.size() > kMaxFrameBytes) throw ProtocolError("the frame is too large");
-  Reader r(payload);
-  Message m = DecodeBody(r);
-  if (!r.AtEnd()) throw ProtocolError("bytes after the end of the message");
-  return m;
+  return AsProtocolError([&] {
+    Reader r(payload);
+    Message m = DecodeBody(r);
+    if (!r.AtEnd()) throw ProtocolError("bytes after the end of the message");
+    return m;
+  });
 }
 
 Bytes EncodeVariant(const Variant& value, unsigned ansiCodePage) {
@@ -377,10 +424,12 @@ Bytes EncodeVariant(const Variant& value, unsigned ansiCodePage) {
 }
 
 Variant DecodeVariant(std::span<const std::uint8_t> bytes) {
-  Reader r(bytes);
-  Variant v = r.Value(0);
-  if (!r.AtEnd()) throw ProtocolError("bytes after the end of the value");
-  return v;
+  return AsProtocolError([&] {
+    Reader r(bytes);
+    Variant v = r.Value(0);
+    if (!r.AtEnd()) throw ProtocolError("bytes after the end of the value");
+    return v;
+  });
 }
 
 void PutFrameHeader(std::uint8_t* out, std::size_t payloadSize) {
@@ -400,18 +449,16 @@ int NestingDepth(const Variant& value, int stopAbove) {
   if (!value.IsArray()) return 0;
   if (stopAbove <= 0) return 1;
   int deepest = 0;
-  int dims = VarArrayDimCount(value);
   auto visit = [&](const Variant& e) {
     int d = NestingDepth(e, stopAbove - 1);
     if (d > deepest) deepest = d;
   };
-  if (dims == 1) {
-    for (int i = VarArrayLowBound(value, 1); i <= VarArrayHighBound(value, 1) && deepest < stopAbove; ++i)
-      visit(value.GetElement({i}));
-  } else if (dims == 2) {
-    for (int i = VarArrayLowBound(value, 1); i <= VarArrayHighBound(value, 1); ++i)
-      for (int j = VarArrayLowBound(value, 2); j <= VarArrayHighBound(value, 2); ++j) visit(value.GetElement({i, j}));
-  }
+  int dims = VarArrayDimCount(value);
+  if (dims == 1 || dims == 2)
+    ForEachIndex(value, [&](std::span<const int> at) {
+      visit(value.GetElement(at));
+      return deepest < stopAbove;
+    });
   return 1 + deepest;
 }
 

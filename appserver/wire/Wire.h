@@ -22,6 +22,8 @@ namespace kq::wire {
 
 constexpr std::uint16_t kProtocolVersion = 1;
 constexpr std::size_t kMaxFrameBytes = 16u * 1024u * 1024u;
+// Before the greeting: a Hello holds a ProgID and a secret.
+constexpr std::size_t kMaxGreetingBytes = 64u * 1024u;
 constexpr int kMaxDepth = 32;
 constexpr std::size_t kMaxElements = 1u << 20;
 constexpr std::size_t kFrameHeaderBytes = 4;

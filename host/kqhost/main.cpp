@@ -44,11 +44,7 @@
 #include "host/objects/HostObjects.h"
 #endif
 #ifdef KQHOST_HAVE_QT_VIEW
-#include <QImage>
-#include <QWidget>
-
-#include "platform/qt/QtView.h"
-#include "platform/qt/ViewInstaller.h"
+#include "WindowView.h"
 #endif
 
 namespace kqhost {
@@ -201,15 +197,33 @@ int Run(const Options& o) {
 #ifdef KQHOST_HAVE_QT_VIEW
   // A window nobody can see would wait for ever; a picture needs none, and
   // a chosen Qt platform (QT_QPA_PLATFORM) is the caller's affair.
-  const char* qtPlatform = std::getenv("QT_QPA_PLATFORM");
-  if (!o.batch && o.screenshot.empty() && !kq::qt::ViewInstaller::HasDisplay() && !(qtPlatform && *qtPlatform)) {
-    Fail("no display to show the form on (DISPLAY is not set): run it with --batch, or --screenshot FILE");
-    return kNotSetUp;
+  std::unique_ptr<WindowView> view;
+  if (!o.batch) {
+    // Opened here only: a headless run loads no window view and no Qt. By
+    // its full path beside our libraries: a sanitizer's dlopen would not
+    // search our RUNPATH.
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::string viewPath = (self.parent_path() / ".." / "lib" / kWindowViewLibrary).lexically_normal().string();
+    void* library = dlopen(ec ? kWindowViewLibrary : viewPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto hasDisplay =
+        library ? reinterpret_cast<WindowViewHasDisplayProc>(dlsym(library, kWindowViewHasDisplay)) : nullptr;
+    auto create = library ? reinterpret_cast<WindowViewCreateProc>(dlsym(library, kWindowViewCreate)) : nullptr;
+    if (!hasDisplay || !create) {
+      const char* why = dlerror();
+      Fail(std::string("cannot load the window view ") + kWindowViewLibrary + ": " + (why ? why : "no entry points"));
+      return kLoadFailed;
+    }
+    const char* qtPlatform = std::getenv("QT_QPA_PLATFORM");
+    if (o.screenshot.empty() && !hasDisplay() && !(qtPlatform && *qtPlatform)) {
+      Fail("no display to show the form on (DISPLAY is not set): run it with --batch, or --screenshot FILE");
+      return kNotSetUp;
+    }
+    // Forms show as windows (Qt's offscreen platform when there is no
+    // display); the view's modal driver stands over the batch one. The
+    // library stays loaded: Qt is not made to unload.
+    view.reset(create());
   }
-  // Unless headless, forms show as windows (Qt's offscreen platform when
-  // there is no display); the view's modal driver stands over the batch one.
-  std::optional<kq::qt::ViewInstaller> view;
-  if (!o.batch) view.emplace();
 #else
   if (!o.batch) Fail("the window view is not available; running as --batch");
 #endif
@@ -328,8 +342,7 @@ int Run(const Options& o) {
         if (!o.screenshot.empty()) {
           // Shown as the host shows it, pictured, then closed.
           controller->SetFormVisible(kqr::WordTrue);
-          QWidget* window = view->View().WindowOf(form);
-          bool saved = window && window->grab().toImage().save(QString::fromLocal8Bit(o.screenshot.c_str()));
+          bool saved = view->SaveWindow(form, o.screenshot);
           form->Close();
           kq::Application()->ProcessMessages();
           if (!saved) {

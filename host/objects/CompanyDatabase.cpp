@@ -3,12 +3,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/base/CodePage.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Strings.h"
 
 namespace kq::host {
@@ -24,18 +27,52 @@ constexpr int kBusyTimeoutMs = 10000;  // as the application server waits
   throw EOleError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
 }
 
+// The plain SQL functions a statement may call. Others, fts3_tokenizer
+// above all (it hands out native pointers), are refused when prepared.
+bool IsPlainFunction(const char* name) {
+  static constexpr std::string_view kAllowed[] = {
+      "abs", "avg", "char", "coalesce", "count", "date", "datetime", "dense_rank", "first_value", "format",
+      "glob", "group_concat", "hex", "ifnull", "iif", "instr", "julianday", "lag", "last_value", "lead",
+      "length", "like", "likely", "lower", "ltrim", "max", "min", "nth_value", "ntile", "nullif", "printf",
+      "quote", "rank", "replace", "round", "row_number", "rtrim", "sign", "strftime", "substr", "substring",
+      "sum", "time", "total", "trim", "typeof", "unicode", "unlikely", "upper"};
+  if (!name) return false;
+  for (std::string_view allowed : kAllowed)
+    if (SameText(allowed, name)) return true;
+  return false;
+}
+
 // Only reading is let through, whatever the statement's text says: no
-// writes, no ATTACH, no PRAGMA, no transaction control.
-int AuthorizeRead(void*, int action, const char*, const char*, const char*, const char*) {
+// writes, no ATTACH, no PRAGMA, no transaction control, only plain
+// functions.
+// The context, when set, is a std::string that gets the refused function.
+int AuthorizeRead(void* context, int action, const char*, const char* function, const char*, const char*) {
   switch (action) {
     case SQLITE_SELECT:
     case SQLITE_READ:
-    case SQLITE_FUNCTION:
     case SQLITE_RECURSIVE:
       return SQLITE_OK;
+    case SQLITE_FUNCTION:
+      if (IsPlainFunction(function)) return SQLITE_OK;
+      if (context && function) *static_cast<std::string*>(context) = function;
+      return SQLITE_DENY;
     default:
       return SQLITE_DENY;
   }
+}
+
+// How long the running statement may still take; its progress handler
+// interrupts it past the deadline.
+struct Deadline {
+  std::chrono::steady_clock::time_point at;
+};
+
+int PastDeadline(void* context) {
+  return std::chrono::steady_clock::now() > static_cast<Deadline*>(context)->at ? 1 : 0;
+}
+
+std::size_t ValueBytes(const Variant& v) {
+  return v.Type() == varString ? v.AsAnsiString().size() : sizeof(double);
 }
 
 struct StatementGuard {
@@ -138,7 +175,11 @@ void RemoveDatabaseFiles(const std::string& file) {
 } // namespace
 
 CompanyDatabase::CompanyDatabase(const HostConfig& config, std::string_view name)
-    : name_(name), prefix_(config.tablePrefix) {
+    : name_(name),
+      prefix_(config.tablePrefix),
+      maxRows_(config.sqlMaxRows),
+      maxResultBytes_(config.sqlMaxResultBytes),
+      timeLimitMs_(config.sqlTimeLimitMs) {
   std::string file = DatabaseFile(config, name);
   if (!IsSafeTablePrefix(prefix_)) throw EOleError("the configured table prefix is not a plain name");
   if (!fs::is_regular_file(file)) throw EOleError("database \"" + name_ + "\" does not exist");
@@ -150,13 +191,21 @@ CompanyDatabase::CompanyDatabase(const HostConfig& config, std::string_view name
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 0);
+  // No single value may be larger than a whole answer.
+  sqlite3_limit(db_, SQLITE_LIMIT_LENGTH,
+                static_cast<int>(std::clamp<long long>(config.sqlMaxResultBytes, 1, INT32_MAX)));
   sqlite3_set_authorizer(db_, AuthorizeRead, nullptr);
 }
 
 CompanyDatabase::~CompanyDatabase() { sqlite3_close(db_); }
 
 CompanyDatabase::CompanyDatabase(CompanyDatabase&& other) noexcept
-    : db_(other.db_), name_(std::move(other.name_)), prefix_(std::move(other.prefix_)) {
+    : db_(other.db_),
+      name_(std::move(other.name_)),
+      prefix_(std::move(other.prefix_)),
+      maxRows_(other.maxRows_),
+      maxResultBytes_(other.maxResultBytes_),
+      timeLimitMs_(other.timeLimitMs_) {
   other.db_ = nullptr;
 }
 
@@ -166,7 +215,15 @@ QueryRows CompanyDatabase::Select(std::string_view statement, std::span<const Va
   const char* end = sql.data() + sql.size();
   StatementGuard guard;
   const char* tail = nullptr;
+  std::string deniedFunction;
+  struct AuthorizerGuard {
+    sqlite3* db;
+    ~AuthorizerGuard() { sqlite3_set_authorizer(db, AuthorizeRead, nullptr); }
+  } authorizer{db_};
+  sqlite3_set_authorizer(db_, AuthorizeRead, &deniedFunction);
   int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &guard.stmt, &tail);
+  if (rc != SQLITE_OK && !deniedFunction.empty())
+    Refuse("the function " + deniedFunction + " is not one of the plain SQL functions");
   if (rc == SQLITE_AUTH) Refuse("only a read-only SELECT is accepted");
   if (rc != SQLITE_OK) Fail(db_, "statement error");
   if (!guard.stmt) Refuse("there is no statement");
@@ -198,13 +255,30 @@ QueryRows CompanyDatabase::Select(std::string_view statement, std::span<const Va
       out.columns.push_back(name);
     }
   }
+  Deadline deadline{std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs_)};
+  struct ProgressGuard {
+    sqlite3* db;
+    ~ProgressGuard() { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
+  } progress{db_};
+  sqlite3_progress_handler(db_, 1000, PastDeadline, &deadline);
+  long long resultBytes = 0;
   for (;;) {
     rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
+    if (rc == SQLITE_INTERRUPT)
+      Refuse("the statement ran longer than " + std::to_string(timeLimitMs_) + " ms");
+    if (rc == SQLITE_TOOBIG) Refuse("a value is larger than " + std::to_string(maxResultBytes_) + " bytes");
     if (rc != SQLITE_ROW) Fail(db_, "query on \"" + name_ + "\"");
+    if (static_cast<long long>(out.rows.size()) >= maxRows_)
+      Refuse("the answer has more than " + std::to_string(maxRows_) + " rows");
     std::vector<Variant> row;
     row.reserve(pick.size());
-    for (int i : pick) row.push_back(ColumnValue(stmt, i));
+    for (int i : pick) {
+      row.push_back(ColumnValue(stmt, i));
+      resultBytes += static_cast<long long>(ValueBytes(row.back()));
+    }
+    if (resultBytes > maxResultBytes_)
+      Refuse("the answer is larger than " + std::to_string(maxResultBytes_) + " bytes");
     out.rows.push_back(std::move(row));
   }
   return out;
@@ -240,9 +314,11 @@ void CreateCompanyDatabase(const HostConfig& config, std::string_view name,
 
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  if (!CreatePrivateFile(file)) throw Exception("cannot create database \"" + std::string(name) + "\"");
   if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
     std::string text = db ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close(db);
+    RemoveDatabaseFiles(file);
     throw Exception("cannot create database \"" + std::string(name) + "\": " + text);
   }
   try {

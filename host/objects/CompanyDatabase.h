@@ -39,7 +39,9 @@ public:
   // than one statement, anything but a read-only SELECT, a bind count that
   // differs from the statement's. The answer has the named columns in
   // their order (case-blind, "T.COL" finds COL; all columns when none are
-  // named); a name the result lacks raises.
+  // named); a name the result lacks raises. A function outside the plain
+  // SQL ones is refused when prepared; an answer past the configured rows
+  // or bytes, or a statement past the time limit, is refused (EOleError).
   QueryRows Select(std::string_view statement, std::span<const Variant> binds,
                    std::span<const std::string> columns = {}) const;
 
@@ -47,6 +49,9 @@ private:
   sqlite3* db_ = nullptr;
   std::string name_;
   std::string prefix_;
+  long long maxRows_;
+  long long maxResultBytes_;
+  int timeLimitMs_;
 };
 
 // "A, B ,C" -> {"A", "B", "C"}; blank items are dropped.

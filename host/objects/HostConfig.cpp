@@ -100,6 +100,13 @@ HostConfig HostConfig::Load(const std::string& iniFile) {
   c.user = ini.ReadString(s, "User", "");
   c.company = ini.ReadString(s, "Company", "");
   c.database = ini.ReadString(s, "Database", "");
+  auto limit = [&](std::string_view key, long long fallback) {
+    long long v = ini.ReadInteger(s, key, -1);
+    return v > 0 ? v : fallback;
+  };
+  c.sqlMaxRows = limit("SqlMaxRows", c.sqlMaxRows);
+  c.sqlMaxResultBytes = limit("SqlMaxResultBytes", c.sqlMaxResultBytes);
+  c.sqlTimeLimitMs = static_cast<int>(limit("SqlTimeLimitMs", c.sqlTimeLimitMs));
   return c;
 }
 

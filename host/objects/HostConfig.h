@@ -16,6 +16,9 @@
 //   User=DEMO
 //   Company=DEMO01
 //   Database=DEMO01
+//   SqlMaxRows=100000             ; SimpleSQL: rows of one answer
+//   SqlMaxResultBytes=67108864    ;   bytes of one answer's values
+//   SqlTimeLimitMs=10000          ;   time one statement may run
 //
 // Relative folders and files are taken from the configuration file's folder.
 #include <string>
@@ -37,6 +40,10 @@ struct KQHOST_API HostConfig {
   std::string user;
   std::string company;
   std::string database;
+  // What one statement may cost; beyond it the statement is refused.
+  long long sqlMaxRows = 100000;
+  long long sqlMaxResultBytes = 64ll << 20;
+  int sqlTimeLimitMs = 10000;
 
   static HostConfig Defaults();
   // A missing file gives the defaults; a table prefix outside the safe

@@ -251,6 +251,14 @@ bool AppendTextLine(std::string_view fileName, std::string_view line) {
   return written == static_cast<ssize_t>(buffer.size()) && closed == 0;
 }
 
+bool CreatePrivateFile(std::string_view nativePath) {
+  std::string p(nativePath);
+  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) return ::close(fd) == 0;
+  struct stat st;
+  return errno == EEXIST && ::lstat(p.c_str(), &st) == 0;
+}
+
 bool ReadFileBytes(std::string_view fileName, std::string& bytes) {
   std::string p = FindNativePath(fileName);
   if (p.empty()) return false;

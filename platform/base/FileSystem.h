@@ -59,6 +59,10 @@ inline constexpr std::string_view sLineBreak = "\r\n";
 KQ_API bool AppendTextLine(std::string_view fileName, std::string_view line);
 // The whole file, bytes as they are; false when it cannot be read.
 KQ_API bool ReadFileBytes(std::string_view fileName, std::string& bytes);
+// Creates an empty file at a native path that only its owner may read and
+// write (0600), unless something is there already; false when neither.
+// Databases start so: the library's journal files take the file's mode.
+KQ_API bool CreatePrivateFile(std::string_view nativePath);
 
 // File times are TDateTime values in local time.
 struct FileTimes {

@@ -55,6 +55,14 @@ bool ReadDigits(std::string_view text, std::size_t at, std::size_t digits, int& 
   return true;
 }
 
+// A positive whole number, else the fallback.
+unsigned long long envCount(const char* name, unsigned long long fallback) {
+  std::string text = env(name);
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19) return fallback;
+  unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
+  return v == 0 ? fallback : v;
+}
+
 } // namespace
 
 bool ParseFixedTime(std::string_view text, double& now) {
@@ -95,6 +103,8 @@ PlatformSettings PlatformSettings::fromEnvironment() {
       std::fprintf(stderr, "KQR_NOW \"%s\" is not YYYY-MM-DDThh:nn:ss; the system clock runs\n", fixed);
   }
   if (std::string log = env("KQR_OPENER_LOG"); !log.empty()) s.opener = LoggingOpener(std::move(log));
+  s.unpackMaxBytes = envCount("KQR_UNPACK_MAX_BYTES", s.unpackMaxBytes);
+  s.unpackMaxEntries = envCount("KQR_UNPACK_MAX_ENTRIES", s.unpackMaxEntries);
   return s;
 }
 

@@ -35,6 +35,10 @@ struct KQ_API PlatformSettings {
   std::function<double()> clock;        // KQR_NOW: a fixed clock; empty = the system clock (TDateTime)
   std::string localeDateSeparator = "/"; // KQR_DATE_SEPARATOR: the user locale's date separator
   Opener opener;                        // KQR_OPENER_LOG: log instead; empty = spawn the desktop opener
+  // What one archive may unpack to (KQDownLoad): its files' bytes together
+  // and its entries.
+  unsigned long long unpackMaxBytes = 4ull << 30;  // KQR_UNPACK_MAX_BYTES: 4 GiB
+  unsigned long long unpackMaxEntries = 100000;    // KQR_UNPACK_MAX_ENTRIES
 
   // The settings as the environment gives them.
   static PlatformSettings fromEnvironment();

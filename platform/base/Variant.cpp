@@ -514,7 +514,8 @@ int VarArrayLowBound(const Variant& v, int dim) { return DimOf(v, dim).low; }
 
 int VarArrayHighBound(const Variant& v, int dim) {
   const auto& d = DimOf(v, dim);
-  return d.low + d.count - 1;
+  // In this order a high bound of INT_MAX does not overflow on the way.
+  return d.low + (d.count - 1);
 }
 
 void VarArrayRedim(Variant& v, int newHighBound) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -21,6 +22,7 @@
 
 #include "platform/base/DateTime.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Settings.h"
 #include "platform/base/Strings.h"
 
 #define KQDL_EXPORT extern "C" __attribute__((visibility("default")))
@@ -48,6 +50,10 @@ public:
     int fd = fd_;
     fd_ = -1;
     return fd;
+  }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
   }
 
 private:
@@ -310,6 +316,11 @@ struct Entry {
 std::vector<Entry> checkedEntries(zip_t* z) {
   const zip_int64_t count = zip_get_num_entries(z, 0);
   if (count < 0) throw Failure{"the archive cannot be read"};
+  const auto& settings = kq::platformSettings();
+  if (static_cast<unsigned long long>(count) > settings.unpackMaxEntries)
+    throw Failure{"the archive holds " + std::to_string(count) + " entries, more than the " +
+                  std::to_string(settings.unpackMaxEntries) + " one archive may unpack"};
+  unsigned long long declared = 0;
   std::vector<Entry> entries;
   for (zip_int64_t i = 0; i < count; ++i) {
     const auto index = static_cast<zip_uint64_t>(i);
@@ -354,6 +365,11 @@ std::vector<Entry> checkedEntries(zip_t* z) {
       parts.pop_back();
       e.sizeKnown = (st.valid & ZIP_STAT_SIZE) != 0;
       e.size = st.size;
+      if (e.sizeKnown) {
+        declared += std::min<unsigned long long>(e.size, settings.unpackMaxBytes + 1);
+        if (declared > settings.unpackMaxBytes)
+          throw Failure{"the archive unpacks to more than " + std::to_string(settings.unpackMaxBytes) + " bytes"};
+      }
     }
     e.folders = std::move(parts);
     entries.push_back(std::move(e));
@@ -361,74 +377,160 @@ std::vector<Entry> checkedEntries(zip_t* z) {
   return entries;
 }
 
-// The folder below `base` for the parts, made when missing; a link or a
-// file in the way is refused.
-std::shared_ptr<Fd> openFolders(const std::shared_ptr<Fd>& base, const std::vector<std::string>& parts) {
-  std::shared_ptr<Fd> current = base;
-  for (const std::string& part : parts) {
-    int fd = ::openat(current->get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-      if (::mkdirat(current->get(), part.c_str(), 0755) != 0 && errno != EEXIST)
-        throw Failure{"cannot create the folder " + part + ": " + errnoText(errno)};
-      fd = ::openat(current->get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+// The folders an unpack made, so a failed one leaves none behind. Each is
+// its path below the target; they are removed deepest first, and only when
+// empty.
+class MadeFolders {
+public:
+  explicit MadeFolders(const Fd& base) : base_(base) {}
+  ~MadeFolders() {
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
+      std::vector<std::string> parent(it->begin(), it->end() - 1);
+      try {
+        Fd folder = openFolders(parent, false);
+        ::unlinkat(folder.get(), it->back().c_str(), AT_REMOVEDIR);
+      } catch (const Failure&) {
+      }
     }
-    if (fd < 0) throw Failure{"the folder " + part + " cannot be used: " + errnoText(errno)};
-    current = std::make_shared<Fd>(fd);
   }
-  return current;
-}
+  void keep() { made_.clear(); }
 
+  // The folder below the target for the parts, made when missing (unless
+  // create is false); a link or a file in the way is refused.
+  Fd openFolders(const std::vector<std::string>& parts, bool create = true) {
+    Fd current(::dup(base_.get()));
+    if (current.get() < 0) throw Failure{"cannot use the target folder: " + errnoText(errno)};
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const std::string& part = parts[i];
+      int fd = ::openat(current.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0 && errno == ENOENT && create) {
+        if (::mkdirat(current.get(), part.c_str(), 0755) == 0)
+          made_.emplace_back(parts.begin(), parts.begin() + static_cast<long>(i) + 1);
+        else if (errno != EEXIST)
+          throw Failure{"cannot create the folder " + part + ": " + errnoText(errno)};
+        fd = ::openat(current.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      }
+      if (fd < 0) throw Failure{"the folder " + part + " cannot be used: " + errnoText(errno)};
+      current.reset(fd);
+    }
+    return current;
+  }
+
+private:
+  const Fd& base_;
+  std::vector<std::vector<std::string>> made_;
+};
+
+// Unpacked files wait under temporary names beside their targets; only
+// their folder's path is kept, not a descriptor per file.
 struct Pending {
-  std::shared_ptr<Fd> folder;
+  std::vector<std::string> folders;
   std::string tempName;
   std::string name;
+  std::string backupName;  // the replaced file while the commit runs
 };
 
 class PendingFiles {
 public:
+  explicit PendingFiles(MadeFolders& folders) : folders_(folders) {}
   ~PendingFiles() {
-    for (const Pending& p : files_) ::unlinkat(p.folder->get(), p.tempName.c_str(), 0);
+    for (const Pending& p : files_) {
+      try {
+        Fd folder = folders_.openFolders(p.folders, false);
+        ::unlinkat(folder.get(), p.tempName.c_str(), 0);
+      } catch (const Failure&) {
+      }
+    }
   }
   void add(Pending p) { files_.push_back(std::move(p)); }
+
+  // All or nothing: the files in the way are moved aside first, then the
+  // new ones take their names; a failure at any step puts every old file
+  // back and removes every new one.
   void commit() {
-    for (size_t i = 0; i < files_.size(); ++i) {
-      const Pending& p = files_[i];
-      if (::renameat(p.folder->get(), p.tempName.c_str(), p.folder->get(), p.name.c_str()) != 0) {
-        const std::string reason = "cannot replace " + p.name + ": " + errnoText(errno);
-        files_.erase(files_.begin(), files_.begin() + static_cast<long>(i));
-        throw Failure{reason};
+    size_t asideCount = 0, placed = 0;
+    try {
+      for (; asideCount < files_.size(); ++asideCount) {
+        Pending& p = files_[asideCount];
+        Fd folder = folders_.openFolders(p.folders, false);
+        struct stat st;
+        if (::fstatat(folder.get(), p.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+          if (errno != ENOENT) throw Failure{"cannot replace " + p.name + ": " + errnoText(errno)};
+          continue;
+        }
+        if (S_ISDIR(st.st_mode)) throw Failure{"archive entry " + p.name + " would replace a folder"};
+        std::string backup = "." + p.name + ".kqold-" + randomSuffix();
+        if (::renameat(folder.get(), p.name.c_str(), folder.get(), backup.c_str()) != 0)
+          throw Failure{"cannot replace " + p.name + ": " + errnoText(errno)};
+        p.backupName = std::move(backup);
+      }
+      for (; placed < files_.size(); ++placed) {
+        const Pending& p = files_[placed];
+        Fd folder = folders_.openFolders(p.folders, false);
+        if (::renameat(folder.get(), p.tempName.c_str(), folder.get(), p.name.c_str()) != 0)
+          throw Failure{"cannot replace " + p.name + ": " + errnoText(errno)};
+      }
+    } catch (const Failure&) {
+      rollBack(placed);
+      throw;
+    }
+    for (const Pending& p : files_) {
+      if (p.backupName.empty()) continue;
+      try {
+        Fd folder = folders_.openFolders(p.folders, false);
+        ::unlinkat(folder.get(), p.backupName.c_str(), 0);
+      } catch (const Failure&) {
       }
     }
     files_.clear();
+    folders_.keep();
   }
 
 private:
+  // The first `placed` new files go back to their temporary names (the
+  // destructor removes them), the old ones moved aside to their names.
+  void rollBack(size_t placed) {
+    for (size_t i = 0; i < files_.size(); ++i) {
+      const Pending& p = files_[i];
+      if (i >= placed && p.backupName.empty()) continue;
+      try {
+        Fd folder = folders_.openFolders(p.folders, false);
+        if (i < placed) ::renameat(folder.get(), p.name.c_str(), folder.get(), p.tempName.c_str());
+        if (!p.backupName.empty()) ::renameat(folder.get(), p.backupName.c_str(), folder.get(), p.name.c_str());
+      } catch (const Failure&) {
+      }
+    }
+  }
+
+  MadeFolders& folders_;
   std::vector<Pending> files_;
 };
 
 long long unpack(const char* zipFile, const char* targetDir) {
   ZipPtr z = openArchive(zipFile);
   const std::vector<Entry> entries = checkedEntries(z.get());
+  const unsigned long long maxBytes = kq::platformSettings().unpackMaxBytes;
 
   const std::string target = nativeOf(targetDir, "target folder");
   if (!kq::ForceDirectories(target)) throw Failure{std::string("cannot create the folder ") + targetDir};
-  auto base = std::make_shared<Fd>(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (base->get() < 0) throw Failure{std::string("cannot open the folder ") + targetDir};
+  Fd base(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (base.get() < 0) throw Failure{std::string("cannot open the folder ") + targetDir};
 
-  PendingFiles pending;
-  long long total = 0;
+  MadeFolders folders(base);
+  PendingFiles pending(folders);
+  unsigned long long total = 0;
   std::vector<char> chunk(65536);
   for (const Entry& e : entries) {
-    std::shared_ptr<Fd> folder = openFolders(base, e.folders);
+    Fd folder = folders.openFolders(e.folders);
     if (e.name.empty()) continue;
     struct stat existing;
-    if (::fstatat(folder->get(), e.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (::fstatat(folder.get(), e.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISDIR(existing.st_mode))
       throw Failure{"archive entry " + e.name + " would replace a folder"};
     std::string tempName;
-    Fd out(createTemporary(folder->get(), e.name, e.mode, tempName));
+    Fd out(createTemporary(folder.get(), e.name, e.mode, tempName));
     if (out.get() < 0) throw Failure{"cannot create a file for " + e.name + ": " + errnoText(errno)};
-    pending.add({folder, tempName, e.name});
+    pending.add({e.folders, tempName, e.name, {}});
 
     zip_file_t* in = zip_fopen_index(z.get(), e.index, 0);
     if (!in) throw Failure{"cannot read archive entry " + e.name + ": " + zip_strerror(z.get())};
@@ -441,19 +543,26 @@ long long unpack(const char* zipFile, const char* targetDir) {
         throw Failure{reason};
       }
       if (n == 0) break;
+      // An entry that holds more than it declares stops here, not after it
+      // filled the disk.
+      written += static_cast<zip_uint64_t>(n);
+      if ((e.sizeKnown && written > e.size) || total + written > maxBytes) {
+        zip_fclose(in);
+        if (e.sizeKnown && written > e.size) throw Failure{"archive entry " + e.name + " is damaged"};
+        throw Failure{"the archive unpacks to more than " + std::to_string(maxBytes) + " bytes"};
+      }
       if (!writeAll(out.get(), chunk.data(), static_cast<size_t>(n))) {
         zip_fclose(in);
         throw Failure{"cannot write " + e.name + ": " + errnoText(errno)};
       }
-      written += static_cast<zip_uint64_t>(n);
     }
     if (zip_fclose(in) != 0) throw Failure{"archive entry " + e.name + " is damaged"};
     if (e.sizeKnown && written != e.size) throw Failure{"archive entry " + e.name + " is damaged"};
     if (::close(out.release()) != 0) throw Failure{"cannot write " + e.name};
-    total += static_cast<long long>(written);
+    total += written;
   }
   pending.commit();
-  return total;
+  return static_cast<long long>(total);
 }
 
 long long copyFile(const char* remoteFile, const char* localFile) {

@@ -1,11 +1,14 @@
 #include "platform/vcl/Classes.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/vcl/NameText.h"
 
@@ -369,10 +372,21 @@ TPersistent* TComponent::GetOwner() const { return owner_; }
 
 namespace {
 
+// The address range a loaded module's segments cover.
+struct ModuleRange {
+  std::uintptr_t begin = 0, end = 0;
+  const void* base = nullptr;
+};
+
 struct Registry {
   std::mutex lock;
   // module base address -> classes in registration order
   std::map<const void*, std::vector<TClass>> modules;
+  // The modules already looked up, valid while the loader's count of loaded
+  // and unloaded objects stays as it was: dladdr scans every symbol of the
+  // module, so it runs once per module, not once per class.
+  std::vector<ModuleRange> ranges;
+  unsigned long long loads = 0, unloads = 0;
 };
 
 Registry& registry() {
@@ -380,10 +394,65 @@ Registry& registry() {
   return r;
 }
 
-const void* ModuleOf(const void* address) {
+struct LoaderCounts {
+  unsigned long long loads = 0, unloads = 0;
+};
+
+LoaderCounts CurrentLoaderCounts() {
+  LoaderCounts counts;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        auto* c = static_cast<LoaderCounts*>(data);
+        c->loads = info->dlpi_adds;
+        c->unloads = info->dlpi_subs;
+        return 1;  // the first module carries the counts
+      },
+      &counts);
+  return counts;
+}
+
+// The segments of the module whose load bias is bias.
+ModuleRange RangeOf(std::uintptr_t bias, const void* base) {
+  struct Search {
+    std::uintptr_t bias;
+    ModuleRange range;
+  } search{bias, {UINTPTR_MAX, 0, base}};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        auto* s = static_cast<Search*>(data);
+        if (info->dlpi_addr != s->bias) return 0;
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const auto& ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_LOAD) continue;
+          s->range.begin = std::min<std::uintptr_t>(s->range.begin, info->dlpi_addr + ph.p_vaddr);
+          s->range.end = std::max<std::uintptr_t>(s->range.end, info->dlpi_addr + ph.p_vaddr + ph.p_memsz);
+        }
+        return 1;
+      },
+      &search);
+  return search.range;
+}
+
+// Callers hold r.lock.
+const void* ModuleOf(Registry& r, const void* address) {
+  if (!address) return nullptr;
+  LoaderCounts now = CurrentLoaderCounts();
+  if (now.loads != r.loads || now.unloads != r.unloads) {
+    r.ranges.clear();
+    r.loads = now.loads;
+    r.unloads = now.unloads;
+  }
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  for (const auto& m : r.ranges)
+    if (at >= m.begin && at < m.end) return m.base;
   Dl_info info{};
-  if (address && dladdr(address, &info) != 0) return info.dli_fbase;
-  return nullptr;
+  link_map* map = nullptr;
+  if (dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0) return nullptr;
+  if (map) {
+    ModuleRange range = RangeOf(map->l_addr, info.dli_fbase);
+    if (at >= range.begin && at < range.end) r.ranges.push_back(range);
+  }
+  return info.dli_fbase;
 }
 
 TClass FindLocked(Registry& r, std::string_view name) {
@@ -402,7 +471,7 @@ void RegisterClass(TClass c) {
   TClass existing = FindLocked(r, c->Name);
   if (existing == c) return;
   if (existing) throw EFilerError("A class named " + c->Name + " already exists");
-  r.modules[ModuleOf(c)].push_back(c);
+  r.modules[ModuleOf(r, c)].push_back(c);
 }
 
 void RegisterClasses(std::initializer_list<TClass> classes) {
@@ -421,7 +490,7 @@ void UnRegisterClass(TClass c) {
 void UnRegisterModuleClasses(const void* addressInModule) {
   Registry& r = registry();
   std::lock_guard guard(r.lock);
-  r.modules.erase(ModuleOf(addressInModule));
+  r.modules.erase(ModuleOf(r, addressInModule));
 }
 
 TClass GetClass(std::string_view name) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <limits>
 #include <cstring>
 
 #include "platform/base/CodePage.h"
@@ -96,6 +98,7 @@ private:
   }
 
   TDescObject ParseObject() {
+    Nested nested(*this);
     TDescObject obj;
     obj.line = line_;
     if (Keyword("inherited"))
@@ -163,13 +166,17 @@ private:
     size_t start = pos_;
     while (!AtEnd() && std::isdigit(static_cast<unsigned char>(Peek()))) ++pos_;
     if (start == pos_) Fail("character code expected after #");
-    int code = std::stoi(std::string(s_.substr(start, pos_ - start)));
-    if (code > 255) Fail("character code above 255");
+    int code = 0;
+    for (size_t i = start; i < pos_; ++i) {
+      code = code * 10 + (s_[i] - '0');
+      if (code > 255) Fail("character code above 255");
+    }
     out += static_cast<char>(code);
     return out;
   }
 
   TDescValue ParseValue() {
+    Nested nested(*this);
     SkipBlanks();
     TDescValue v;
     char c = Peek();
@@ -265,6 +272,7 @@ private:
       v.kind = isFloat ? TDescValue::vFloat : TDescValue::vInteger;
       v.text = std::string(s_.substr(start, pos_ - start));
       if (v.text == "-" || v.text == "+" || v.text == "$") Fail("number expected");
+      if (!InRange(v)) Fail("invalid number or out of range: " + v.text);
       return v;
     }
     if (IdentStart(c)) {
@@ -275,9 +283,43 @@ private:
     Fail("value expected");
   }
 
+  // Integers are 64-bit at most (hex: the bit pattern), floats finite.
+  static bool InRange(const TDescValue& v) {
+    std::string_view t = v.text;
+    bool negative = !t.empty() && t.front() == '-';
+    if (!t.empty() && (t.front() == '-' || t.front() == '+')) t.remove_prefix(1);
+    if (v.kind == TDescValue::vFloat) {
+      double d = 0;
+      auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
+      return ec == std::errc() && p == t.data() + t.size();
+    }
+    int base = 10;
+    if (!t.empty() && t.front() == '$') {
+      base = 16;
+      t.remove_prefix(1);
+    }
+    unsigned long long u = 0;
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), u, base);
+    if (ec != std::errc() || p != t.data() + t.size()) return false;
+    unsigned long long limit = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+    return base == 16 || u <= limit + (negative ? 1 : 0);
+  }
+
+  // Objects and values nest at most kMaxNesting deep: the parser recurses
+  // for each level, and the stack is not the place to find out.
+  static constexpr int kMaxNesting = 200;
+  struct Nested {
+    explicit Nested(Parser& p) : parser(p) {
+      if (++parser.depth_ > kMaxNesting) parser.Fail("nested too deep");
+    }
+    ~Nested() { --parser.depth_; }
+    Parser& parser;
+  };
+
   std::string_view s_;
   size_t pos_ = 0;
   int line_ = 1;
+  int depth_ = 0;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // Internal helpers of the component model: names and identifiers are ASCII
 // and compared case-blind, as the platform compares them.
 #include <charconv>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -42,7 +43,10 @@ inline bool ParseInt(std::string_view s, long long& value) {
   unsigned long long u = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), u, base);
   if (ec != std::errc() || p != s.data() + s.size()) return false;
-  value = neg ? -static_cast<long long>(u) : static_cast<long long>(u);
+  // Hex is the bit pattern; decimal stays within the signed range.
+  constexpr unsigned long long kMax = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+  if (base == 10 && u > kMax + (neg ? 1 : 0)) return false;
+  value = static_cast<long long>(neg ? 0 - u : u);
   return true;
 }
 

@@ -16,10 +16,6 @@ namespace kqr {
 
 namespace {
 
-// Lines a package may add to a list beyond those it has: a larger index is
-// a broken or hostile file, not a translation.
-constexpr long long kMaxIndexGrowth = 10000;
-
 // One segment of a property path: its name and its index (-1 for none).
 struct Segment {
   AnsiString text;
@@ -65,18 +61,36 @@ std::vector<Segment> SplitPath(std::string_view path) {
 bool IsItemsOrColumns(const Segment& s) { return kq::SameText(s.name, "Items") || kq::SameText(s.name, "Columns"); }
 
 // Line N of a list the component holds itself, the list grown with empty
-// lines up to it.
+// lines up to it; the growth is taken from budget.
 void PutListLine(kq::TStrings& list, long long index, const AnsiString& value, const kq::TComponent& owner,
-                 const AnsiString& path) {
-  if (index > list.Count() + kMaxIndexGrowth) {
+                 const AnsiString& path, long long& budget) {
+  const int count = list.Count();
+  if (index < count) {
+    list.Put(static_cast<int>(index), value);
+    return;
+  }
+  // index - count cannot overflow: count is not negative.
+  if (index - count > budget) {
     WriteLog("libstrs",
-             "Language package index refused: " + path + " of " + owner.Name() + " (" +
-                 kq::IntToStr(list.Count()) + " lines)",
+             "Language package index refused: " + path + " of " + owner.Name() + " (" + kq::IntToStr(count) +
+                 " lines)",
              "D");
     return;
   }
   const int n = static_cast<int>(index);
-  if (list.Count() <= n) {
+  budget -= n - count + 1;
+  auto* memo = dynamic_cast<const kq::TCustomMemo*>(&owner);
+  if (memo && memo->Lines() == &list) {
+    // A memo's lines are its text: one new text, not one per line.
+    AnsiString text = list.Text();
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
+    text.reserve(text.size() + 2 * static_cast<size_t>(n - count) + value.size());
+    for (int i = count; i < n; ++i) text += "\r\n";
+    text += value;
+    list.SetText(text);
+    return;
+  }
+  {
     // One change notification for the whole growth.
     struct Update {
       kq::TStrings& target;
@@ -85,7 +99,7 @@ void PutListLine(kq::TStrings& list, long long index, const AnsiString& value, c
       Update(const Update&) = delete;
       Update& operator=(const Update&) = delete;
     } update(list);
-    while (list.Count() <= n) list.Add("");
+    for (int i = count; i <= n; ++i) list.Add("");
   }
   list.Put(n, value);
 }
@@ -166,7 +180,7 @@ void TComponentRead::ApplyAttribute(const XmlNode& Attribute) {
   if (obj == component_ && last.index >= 0) obj = GetClassProp(obj, last.name);
   if (!obj) return;
   if (auto* list = dynamic_cast<kq::TStrings*>(obj)) {
-    if (last.index >= 0) PutListLine(*list, last.index, value, *component_, path);
+    if (last.index >= 0) PutListLine(*list, last.index, value, *component_, path, *lineBudget_);
     return;
   }
   if (lang_detail::SetItemText(obj, last.name, value)) return;
@@ -223,7 +237,9 @@ bool TLangReader::IsExcluded(std::string_view Name) const {
 
 void TLangReader::ApplyElement(kq::TComponent* Component, const XmlNode& Element) {
   BeforeLoadComponent(Component, Element);
-  TReaderFactory::CreateReader(Component, Element)->LoadProperties();
+  std::shared_ptr<ILangRead> reader = TReaderFactory::CreateReader(Component, Element);
+  if (auto* read = dynamic_cast<TComponentRead*>(reader.get())) read->ShareLineBudget(walkLineBudget_);
+  reader->LoadProperties();
   AfterLoadComponent(Component, Element);
 }
 
@@ -232,6 +248,15 @@ void TLangReader::LoadComponent(kq::TComponent* Component) {
   // Whatever the package does to its own controller, this reader and its
   // document last until the walk is over.
   const std::shared_ptr<TLangReader> keep = weak_from_this().lock();
+  struct Walk {
+    TLangReader& reader;
+    explicit Walk(TLangReader& r) : reader(r) {
+      if (reader.walkDepth_++ == 0) reader.walkLineBudget_ = TComponentRead::kMaxLineGrowth;
+    }
+    ~Walk() { --reader.walkDepth_; }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+  } walk(*this);
   const bool isRoot = dynamic_cast<kq::TCustomForm*>(Component) || dynamic_cast<kq::TDataModule*>(Component);
   if (isRoot) {
     if (XmlNode root = document_.DocumentElement()) ApplyElement(Component, root);

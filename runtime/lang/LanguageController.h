@@ -111,6 +111,13 @@ public:
   void LoadProperty(const Variant& Index) override;
   void LoadProperties() override;
 
+  // Empty lines a package may add to lists, all attributes together: a
+  // larger growth is a broken or hostile file, not a translation.
+  static constexpr long long kMaxLineGrowth = 10000;
+  // Lines added are counted against budget (a walk's, shared by its
+  // readers) instead of this reader's own.
+  void ShareLineBudget(long long& budget) { lineBudget_ = &budget; }
+
 protected:
   // One assignment; an attribute the component does not take is ignored
   // and never stops the others.
@@ -119,6 +126,8 @@ protected:
 private:
   kq::TComponent* component_;  // not owned
   XmlNode node_;
+  long long ownLineBudget_ = kMaxLineGrowth;
+  long long* lineBudget_ = &ownLineBudget_;
 };
 
 // Keeps the combo box's selection while its item texts are replaced.
@@ -175,6 +184,9 @@ private:
 
   kq::TOwned<kq::TStringList> excludeList_;
   XmlDocument document_;
+  // One budget of added lines for each walk from the top.
+  long long walkLineBudget_ = TComponentRead::kMaxLineGrowth;
+  int walkDepth_ = 0;
 };
 
 // ---- controllers ------------------------------------------------------------

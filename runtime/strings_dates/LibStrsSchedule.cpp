@@ -1,5 +1,6 @@
 // Schedule dates: the first run of a cycle pattern and the date rules of
 // the variable date fields. Weeks run from Sunday to Saturday.
+#include <climits>
 #include <string_view>
 
 #include "platform/base/Exceptions.h"
@@ -33,6 +34,15 @@ AnsiString shiftDays(const AnsiString& text, long long days) {
   return DateAddStr(Variant(text), "D", static_cast<int>(days));
 }
 
+// A count from a pattern moved by one: "" when it leaves int, so no sum
+// of counts ever overflows.
+bool shifted(int count, int by, int& out) {
+  long long v = static_cast<long long>(count) + by;
+  if (v < INT_MIN || v > INT_MAX) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
 AnsiString twoDigits(int value) { return kq::Format("%.2d", {value}); }
 
 AnsiString lastDayText(const AnsiString& ymd) {
@@ -44,17 +54,18 @@ AnsiString lastDayText(const AnsiString& ymd) {
 // Occurrence k (0 first .. 3 fourth, 4 last) of weekday w (0 Sunday) in the
 // month that lies `months` after the month of start.
 double weekdayOfMonth(const AnsiString& start, int months, int k, int w) {
-  AnsiString shifted = DateAddStr(Variant(start), "M", months);
-  if (shifted.empty()) fail("month out of range");
-  double first = dateOf(shifted.substr(0, 6) + "01");
+  AnsiString month = DateAddStr(Variant(start), "M", months);
+  if (month.empty()) fail("month out of range");
+  double first = dateOf(month.substr(0, 6) + "01");
+  const long long weekday = static_cast<long long>(w) + 1;
   if (k >= 0 && k <= 3) {
-    int d = (w + 1) - dates::WeekDay(first);
-    return first + (d < 0 ? d + 7 : d) + 7 * k;
+    long long d = weekday - dates::WeekDay(first);
+    return first + static_cast<double>(d < 0 ? d + 7 : d) + 7 * k;
   }
   if (k == 4) {
-    double last = dateOf(lastDayText(shifted));
-    int e = dates::WeekDay(last) - (w + 1);
-    return last - (e < 0 ? e + 7 : e);
+    double last = dateOf(lastDayText(month));
+    long long e = dates::WeekDay(last) - weekday;
+    return last - static_cast<double>(e < 0 ? e + 7 : e);
   }
   fail("occurrence out of range");
 }
@@ -66,11 +77,11 @@ AnsiString nextRun(const AnsiString& start, const Variant& pattern) {
   const Variant data = pattern[1];
   if (kind == 0) return start;
   if (kind == 1) {
-    int n = data[0].AsInteger();
-    int x = data[1].AsInteger() + 1;
-    int b = dates::WeekDay(s);
-    double t = s + static_cast<double>(x >= b ? (n - 1) * 7LL : n * 7LL);
-    return ymdOrEmpty(t + (x - dates::WeekDay(t)));
+    const long long n = data[0].AsInteger();
+    const long long x = static_cast<long long>(data[1].AsInteger()) + 1;
+    const int b = dates::WeekDay(s);
+    double t = s + static_cast<double>(x >= b ? (n - 1) * 7 : n * 7);
+    return ymdOrEmpty(t + static_cast<double>(x - dates::WeekDay(t)));
   }
   if (kind != 2) return {};
   const int variant = data[0].AsInteger();
@@ -79,7 +90,9 @@ AnsiString nextRun(const AnsiString& start, const Variant& pattern) {
     int day = data[2].AsInteger();
     int sy = 0, sm = 0, sd = 0;
     dates::Decode(s, sy, sm, sd);
-    AnsiString t = DateAddStr(Variant(start), "M", day >= sd ? n - 1 : n);
+    int months = n;
+    if (day >= sd && !shifted(n, -1, months)) return {};
+    AnsiString t = DateAddStr(Variant(start), "M", months);
     if (t.empty()) return {};
     AnsiString result = t.substr(0, 6) + twoDigits(day);
     return IsValidYMDStr(result) ? result : lastDayText(t);
@@ -88,7 +101,9 @@ AnsiString nextRun(const AnsiString& start, const Variant& pattern) {
     int n = data[1].AsInteger();
     int k = data[2].AsInteger();
     int w = data[3].AsInteger();
-    AnsiString result = ymdOrEmpty(weekdayOfMonth(start, n - 1, k, w));
+    int before = 0;
+    if (!shifted(n, -1, before)) return {};
+    AnsiString result = ymdOrEmpty(weekdayOfMonth(start, before, k, w));
     if (result < start) result = ymdOrEmpty(weekdayOfMonth(start, n, k, w));
     return result;
   }

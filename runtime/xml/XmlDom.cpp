@@ -1,11 +1,15 @@
 #include "runtime/xml/XmlDom.h"
 
+#include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -245,6 +249,61 @@ void recordError(void*, xmlErrorPtr error) {
 constexpr int kParseOptions =
     XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
+// Text that entity references add, over the text as written: reading a
+// node's text expands every reference, so a few nested entities could turn
+// a small document into gigabytes.
+constexpr std::size_t kMaxEntityTextBytes = 1024 * 1024;
+
+class ExpansionMeter {
+public:
+  explicit ExpansionMeter(std::size_t limit) : limit_(limit) {}
+
+  // The text of the nodes and their descendants with references expanded,
+  // stopping once it is past the limit.
+  std::size_t Measure(xmlNodePtr first) {
+    std::size_t total = 0;
+    for (xmlNodePtr n = first; n && total <= limit_; n = n->next) total = Add(total, Node(n));
+    return total;
+  }
+
+private:
+  std::size_t Add(std::size_t a, std::size_t b) const { return std::min(a + std::min(b, limit_ + 1), limit_ + 1); }
+
+  std::size_t Node(xmlNodePtr n) {
+    switch (n->type) {
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+      return n->content ? std::strlen(reinterpret_cast<const char*>(n->content)) : 0;
+    case XML_ENTITY_REF_NODE: {
+      xmlEntityPtr entity = xmlGetDocEntity(n->doc, n->name);
+      if (!entity) return 0;
+      auto [it, fresh] = entities_.try_emplace(entity, limit_ + 1);
+      // A reference met again while its entity is measured counts as too
+      // much: the parser refuses such loops, so this is only a guard.
+      if (fresh) it->second = Measure(entity->children);
+      return it->second;
+    }
+    case XML_ELEMENT_NODE: {
+      std::size_t total = 0;
+      for (xmlAttrPtr a = n->properties; a && total <= limit_; a = a->next) total = Add(total, Measure(a->children));
+      return Add(total, Measure(n->children));
+    }
+    default:
+      return n->children ? Measure(n->children) : 0;
+    }
+  }
+
+  std::size_t limit_;
+  std::map<xmlEntityPtr, std::size_t> entities_;
+};
+
+// True when reading every text of the document stays within the bound.
+bool expansionBounded(xmlDocPtr doc, std::size_t writtenBytes) {
+  if (!doc->intSubset && !doc->extSubset) return true;
+  const std::size_t limit = writtenBytes + kMaxEntityTextBytes;
+  return ExpansionMeter(limit).Measure(doc->children) <= limit;
+}
+
 xmlDocPtr parse(const Input& in, XmlParseError& errors) {
   initLibrary();
   errors = XmlParseError{};
@@ -265,6 +324,12 @@ xmlDocPtr parse(const Input& in, XmlParseError& errors) {
   if (doc && (!wellFormed || !xmlDocGetRootElement(doc))) {
     xmlFreeDoc(doc);
     doc = nullptr;
+  }
+  if (doc && !expansionBounded(doc, in.text.size())) {
+    xmlFreeDoc(doc);
+    doc = nullptr;
+    errors.ErrorCode = XML_ERR_ENTITY_LOOP;
+    errors.Reason = "the entity references expand to more text than a document may hold";
   }
   if (!doc && errors.ErrorCode == 0) {
     errors.ErrorCode = -1;

@@ -124,16 +124,81 @@ TEST_F(ServerRobustness, AClientKilledInsideAFrameEndsOnlyItsSession) {
 }
 
 TEST_F(ServerRobustness, AnOversizedFrameIsRefusedAndItsConnectionClosed) {
-  wire::Socket s = Greeted();
-  wire::Bytes header(wire::kFrameHeaderBytes);
-  wire::PutFrameHeader(header.data(), wire::kMaxFrameBytes + 1);
-  header.insert(header.end(), 64, 0);
-  SendRaw(s, header);
-  auto reply = Next(s);
-  ASSERT_TRUE(reply);
-  EXPECT_TRUE(std::holds_alternative<wire::Error>(*reply));
-  EXPECT_TRUE(ClosedByServer(s));
+  struct Case {
+    const char* what;
+    bool greeted;
+    std::size_t announced;
+  };
+  // Before the greeting the cap is small, and no body needs to follow for
+  // the answer to come.
+  for (const Case& c : {Case{"after the greeting", true, wire::kMaxFrameBytes + 1},
+                        Case{"before the greeting", false, wire::kMaxGreetingBytes + 1}}) {
+    SCOPED_TRACE(c.what);
+    wire::Socket s = c.greeted ? Greeted() : Raw();
+    wire::Bytes header(wire::kFrameHeaderBytes);
+    wire::PutFrameHeader(header.data(), c.announced);
+    SendRaw(s, header);
+    auto reply = Next(s);
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(std::holds_alternative<wire::Error>(*reply));
+    EXPECT_TRUE(ClosedByServer(s));
+  }
   ExpectStillServing();
+}
+
+TEST(ServerLimits, AConnectionBeyondTheCapIsToldWhyAndClosed) {
+  PlatformFixture fixture;
+  ServerProcess server(AppServerExe(), fixture.settings().serverDataDir, {"--max-connections", "1"});
+  appclient::SocketConnection first;
+  OpenConnection(first, server.Port());
+  wire::Socket second = wire::Connect("127.0.0.1", static_cast<std::uint16_t>(server.Port()), 10000);
+  SendRaw(second, HelloFrame());
+  auto reply = Next(second);
+  ASSERT_TRUE(reply);
+  auto* error = std::get_if<wire::Error>(&*reply);
+  ASSERT_NE(error, nullptr);
+  EXPECT_NE(error->message.find("connections"), std::string::npos) << error->message;
+  EXPECT_TRUE(ClosedByServer(second));
+  // The session inside the cap goes on.
+  EXPECT_EQ(CallMethod(first.AppServer(), "SQLType").AsInteger(), 3);
+}
+
+TEST(ServerLimits, AGreetedSessionThatStaysIdleIsClosed) {
+  PlatformFixture fixture;
+  ServerProcess server(AppServerExe(), fixture.settings().serverDataDir, {"--idle-timeout", "200"});
+  wire::Socket s = wire::Connect("127.0.0.1", static_cast<std::uint16_t>(server.Port()), 10000);
+  SendRaw(s, HelloFrame());
+  auto hello = Next(s);
+  ASSERT_TRUE(hello && std::holds_alternative<wire::HelloOk>(*hello));
+  auto bye = Next(s);
+  ASSERT_TRUE(bye);
+  EXPECT_TRUE(std::holds_alternative<wire::Error>(*bye));
+  EXPECT_TRUE(ClosedByServer(s));
+}
+
+TEST(ServerLimits, IdleSessionsStayOnlyWhenAskedFor) {
+  PlatformFixture fixture;
+  for (const char* value : {"never", "0", "5000"})
+    EXPECT_NO_THROW(ServerProcess(AppServerExe(), fixture.settings().serverDataDir, {"--idle-timeout", value}))
+        << value;
+  EXPECT_THROW(ServerProcess(AppServerExe(), fixture.settings().serverDataDir, {"--idle-timeout", "sometimes"}),
+               std::runtime_error);
+}
+
+TEST(ReadFrame, TheBufferGrowsWithTheBytesThatCame) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  wire::Socket reader(fds[0]);
+  {
+    wire::Socket writer(fds[1]);
+    wire::Bytes bytes(wire::kFrameHeaderBytes);
+    wire::PutFrameHeader(bytes.data(), wire::kMaxFrameBytes);
+    bytes.insert(bytes.end(), 100, 'x');
+    SendRaw(writer, bytes);
+  }
+  wire::Bytes payload;
+  EXPECT_EQ(wire::ReadFrame(reader, payload, 10000, 10000), wire::ReadStatus::Failed);
+  EXPECT_LE(payload.capacity(), 1024u * 1024u);
 }
 
 struct Garbage {
@@ -232,7 +297,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFrame{"TooDeep", [] { return DeepCall(); }},
                       BadFrame{"SecondGreeting",
                                [] { return wire::Encode(wire::Hello{1, "MortekS.dmMortek", "", 936}, 936); }},
-                      BadFrame{"ServerMessage", [] { return wire::Encode(wire::HelloOk{"x"}, 936); }}),
+                      BadFrame{"ServerMessage", [] { return wire::Encode(wire::HelloOk{"x"}, 936); }},
+                      // 2-D, [0..-1] x [INT_MIN..INT_MAX]: no elements, but a dimension no array can have.
+                      BadFrame{"EmptyDimensionBesideAHugeOne",
+                               [] {
+                                 return wire::Bytes{3, 1, 0, 0, 0, 1, 0, 0, 0, 'X', 1, 1, 0, 0, 0x0C, 0x20, 2, 0, 0, 0,
+                                                    0, 0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0x80, 0xff, 0xff, 0xff, 0x7f};
+                               }}),
     [](const auto& p) { return p.param.name; });
 
 TEST_F(ServerRobustness, AnEmptyFrameAfterTheGreetingIsRefusedAndTheConnectionKept) {

@@ -2,6 +2,8 @@
 // loopback socket, with texts in database code page 936 and 950.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 #include "appserver/wire/Wire.h"
@@ -293,6 +295,25 @@ TEST_P(AppServerCalls, Table) {
     SCOPED_TRACE(step.what);
     step.run(*this);
   }
+}
+
+TEST(ServerStore, ItsFilesAreForTheServersUserAlone) {
+  PlatformFixture fixture;
+  mode_t before = umask(022);
+  {
+    ServerSession session(Transport::InProcess, fixture.settings().serverDataDir);
+    CallMethod(session.Server(), "GetPower",
+               VarArrayOf({Variant("DEMO"), Variant("796"), Variant("QOPR52"), Variant("")}));
+    Variant key = VarArrayOf({Variant("796"), Variant("QOPR52")});
+    CallMethod(session.Server(), "LoadTable", ByRef(key));
+    const std::string file = fixture.settings().serverDataDir + "/DEMO.sqlite";
+    for (const std::string& f : {file, file + "-wal"}) {
+      struct stat st {};
+      ASSERT_EQ(stat(f.c_str(), &st), 0) << f;
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << f;
+    }
+  }
+  umask(before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, AppServerCalls,

@@ -4,10 +4,13 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "appserver/client/SocketConnection.h"
+#include "appserver/wire/Token.h"
 #include "platform/com/Automation.h"
 #include "tests/appserver/Harness.h"
 #include "tests/appserver/SampleRequest.h"
@@ -142,6 +145,70 @@ TEST(TokenFile, ATokenFileOthersMayReadStopsTheServer) {
   chmod(path.c_str(), 0644);
   EXPECT_THROW(ServerProcess(AppServerExe(), fixture.settings().serverDataDir, {"--token", path.string()}),
                std::runtime_error);
+}
+
+struct BadTokenFile {
+  const char* name;
+  std::function<std::string(PlatformFixture&)> make;  // the file's path
+  const char* why;                                     // part of the message
+};
+
+std::string PrivateFile(PlatformFixture& f, const char* name, const std::string& content) {
+  auto path = f.writeFile(name, content);
+  chmod(path.c_str(), 0600);
+  return path.string();
+}
+
+TEST(TokenFile, TheServerRefusesAFileItCannotTrust) {
+  const std::vector<BadTokenFile> cases = {
+      {"a shared secret", [](auto& f) { return PrivateFile(f, "t", "796:same\n797:same\n"); },
+       "the same secret as an earlier entry"},
+      {"a secret alone", [](auto& f) { return PrivateFile(f, "t", "796:a\nlonely\n"); }, "a secret without a user"},
+      {"an empty user", [](auto& f) { return PrivateFile(f, "t", ":lonely\n"); }, "a secret without a user"},
+      {"a user without a secret", [](auto& f) { return PrivateFile(f, "t", "796:a\n797:\n"); }, "has no secret"},
+      {"a link",
+       [](auto& f) {
+         std::string target = PrivateFile(f, "real", "796:a\n");
+         std::filesystem::create_symlink(target, target + ".link");
+         return target + ".link";
+       },
+       "symbolic link"},
+      {"another user's file",
+       [](auto& f) {
+         if (geteuid() != 0) return std::string("/etc/passwd");
+         std::string path = PrivateFile(f, "t", "796:a\n");
+         EXPECT_EQ(chown(path.c_str(), 65534, 65534), 0);
+         return path;
+       },
+       "belongs to another user"},
+  };
+  for (const auto& c : cases) {
+    PlatformFixture fixture;
+    std::string path = c.make(fixture);
+    try {
+      wire::ReadServerTokenFile(path);
+      ADD_FAILURE() << c.name << " was taken";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << c.name << ": " << e.what();
+    }
+  }
+}
+
+TEST(TokenFile, TheServerTakesDistinctSecretsOfNamedUsers) {
+  PlatformFixture fixture;
+  auto entries = wire::ReadServerTokenFile(PrivateFile(fixture, "t", " 796 : a \r\n\n797:b\n"));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].user, "796");
+  EXPECT_EQ(entries[0].secret, "a");
+  EXPECT_EQ(entries[1].secret, "b");
+  // A client's own file may hold its secret alone.
+  EXPECT_EQ(wire::ReadTokenFile(PrivateFile(fixture, "mine", "s3cret\n")).front().secret, "s3cret");
+}
+
+TEST(TokenFile, AServerStartedWithAFileItRefusesDoesNotListen) {
+  PlatformFixture fixture;
+  std::string path = PrivateFile(fixture, "dup.tokens", "796:same\n797:same\n");
+  EXPECT_THROW(ServerProcess(AppServerExe(), fixture.settings().serverDataDir, {"--token", path}), std::runtime_error);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // and bounds, and no malformed payload gets past the decoder.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 
 #include "appserver/wire/Wire.h"
@@ -65,6 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"Byte", [] { return Variant(static_cast<unsigned char>(255)); }},
         RoundTrip{"TwoDim", [] { return TwoDim(); }},
         RoundTrip{"EmptyArray", [] { return VarArrayCreate({0, -1}); }},
+        RoundTrip{"EmptyTwoDim", [] { return VarArrayCreate({0, -1, 5, 9}); }},
+        RoundTrip{"HighBoundAtIntMax",
+                  [] {
+                    Variant v = VarArrayCreate({INT_MAX - 1, INT_MAX});
+                    v.PutElement({INT_MAX}, Variant(7));
+                    return v;
+                  }},
+        RoundTrip{"LowBoundAtIntMin", [] { return VarArrayCreate({INT_MIN, INT_MIN + 1, INT_MAX, INT_MAX}); }},
         RoundTrip{"NestedFromOne", [] { return Nested(5); }},
         RoundTrip{"DeepestAllowed", [] { return Nested(kMaxDepth); }}),
     [](const auto& p) { return p.param.name; });
@@ -151,6 +160,19 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"HighBelowLow", [] { return CallWithArg(Raw({0x0C, 0x20, 1, 5, 0, 0, 0, 2, 0, 0, 0})); }},
         Malformed{"MoreElementsThanBytes",
                   [] { return CallWithArg(Raw({0x0C, 0x20, 1, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0x0f, 0, 0})); }},
+        // Bounds are little-endian 32-bit: 0x80000000 is INT_MIN, 0x7fffffff INT_MAX.
+        Malformed{"EmptyDimensionBesideAHugeOne",
+                  [] {
+                    return CallWithArg(Raw({0x0C, 0x20, 2, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0x80, 0xff,
+                                            0xff, 0xff, 0x7f}));
+                  }},
+        Malformed{"EmptyDimensionBesideALongOne",
+                  [] {
+                    return CallWithArg(
+                        Raw({0x0C, 0x20, 2, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0, 0xfe, 0xff, 0xff, 0x7f}));
+                  }},
+        Malformed{"OneDimensionAllInts",
+                  [] { return CallWithArg(Raw({0x0C, 0x20, 1, 0, 0, 0, 0x80, 0xff, 0xff, 0xff, 0x7f})); }},
         Malformed{"OleStrOddBytes", [] { return CallWithArg(Raw({8, 0, 2, 0, 0, 0, 'a', 0, 'b'})); }},
         Malformed{"TooDeep",
                   [] {

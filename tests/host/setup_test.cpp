@@ -26,6 +26,9 @@ TEST(CompanySetup, MakesANewDatabaseInAPrivateFolder) {
   struct stat st {};
   ASSERT_EQ(stat(host.context->config.dataDir.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // The company's rows are for the owner alone, whatever the umask says.
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   for (const char* table : {"ADMMB", "GENES", "KQRPOWER", "CMSMA", "CMSMF", "CMSMS", "CMSMT", "KQRMA", "KQRINTMA", "ACTMA",
                             "ACTMC", "ACTMF", "ACTMG", "ACTMH", "KQRSYSINFO", "KQRMSG", "KQRFILES", "KQRPHRASE"})
     EXPECT_GE(CountRows(file, table), 0) << table;

@@ -118,6 +118,50 @@ TEST_F(SimpleSqlTest, RefusesMisfitValuesColumnsAndDatabases) {
     EXPECT_THROW(host.SimpleSql(Params("SELECT MC023 FROM $$ACTMC", "MC023"), database), EOleError) << database;
 }
 
+// The refusal's text, or "" when the statement was answered.
+std::string Refusal(HostFixture& host, const Variant& params) {
+  try {
+    host.SimpleSql(params);
+    return "";
+  } catch (const EOleError& e) {
+    return e.Message();
+  }
+}
+
+TEST_F(SimpleSqlTest, OnlyPlainSqlFunctionsAreCalled) {
+  for (const char* call : {"fts3_tokenizer('simple')", "load_extension('libc.so.6')", "randomblob(8)",
+                           "zeroblob(8)", "sqlite_version()", "FTS3_TOKENIZER('porter')"}) {
+    std::string why = Refusal(host, Params((std::string("SELECT ") + call + " AS X").c_str(), "X"));
+    EXPECT_NE(why.find("is not one of the plain SQL functions"), std::string::npos) << call << ": " << why;
+  }
+  EXPECT_EQ(RowTexts(host.SimpleSql(Params("SELECT UPPER(SUBSTR(MA002, 1, 3)) AS X, COUNT(*) AS N FROM $$ACTMA "
+                                           "WHERE MA001 = '9999' GROUP BY MA002",
+                                           "X,N"))),
+            (Rows{{"O'B", "1"}}));
+}
+
+TEST_F(SimpleSqlTest, AStatementPastItsLimitsIsRefused) {
+  const char* counting = "WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < ?1) SELECT X FROM C";
+  auto upTo = [&](int n) { return Params(counting, "X", VarArrayOf({Variant(n)})); };
+  host.context->config.sqlMaxRows = 3;
+  EXPECT_EQ(RowTexts(host.SimpleSql(upTo(3))), (Rows{{"1"}, {"2"}, {"3"}}));
+  EXPECT_NE(Refusal(host, upTo(4)).find("more than 3 rows"), std::string::npos);
+
+  host.context->config.sqlMaxRows = 100000;
+  host.context->config.sqlMaxResultBytes = 1000;
+  const char* doubling =
+      "WITH RECURSIVE S(X) AS (SELECT 'x' UNION ALL SELECT X || X FROM S WHERE length(X) < 4000) SELECT max(X) AS X FROM S";
+  EXPECT_NE(Refusal(host, Params(doubling, "X")).find("larger than 1000 bytes"), std::string::npos);
+  EXPECT_NE(Refusal(host, Params("SELECT printf('%.*c', 600, 'x') AS X FROM $$ACTMA", "X")).find("larger than 1000"),
+            std::string::npos);
+
+  host.context->config.sqlTimeLimitMs = 50;
+  const char* endless = "WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C) SELECT COUNT(*) AS N FROM C";
+  EXPECT_NE(Refusal(host, Params(endless, "N")).find("ran longer than 50 ms"), std::string::npos);
+  // The connection stays usable.
+  EXPECT_EQ(RowTexts(host.SimpleSql(upTo(2))), (Rows{{"1"}, {"2"}}));
+}
+
 TEST(SimpleSqlPrefix, DollarsBecomeTheConfiguredPrefix) {
   HostFixture host;
   host.context->config.tablePrefix = "C1_";

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/base/Settings.h"
 #include "platform/outside/KQDownLoad.h"
 #include "tests/outside/ZipWriter.h"
 #include "tests/support/Fixture.h"
@@ -240,6 +241,70 @@ TEST_F(KQDownLoad, AFailedUnpackLeavesTheOldFiles) {
   int files = 0;
   for (const auto& e : fs::directory_iterator(target)) files += e.is_regular_file();
   EXPECT_EQ(files, 2);
+}
+
+TEST_F(KQDownLoad, AFailureAtTheCommitPutsEveryOldFileBack) {
+  const fs::path target = root / "S_PKG";
+  writeText(target / "QOPR52S.so", "old library");
+  // The file x is written, then the folder entry x/ takes its name: the
+  // commit fails after QOPR52S.so was ready to be replaced.
+  const fs::path zip = root / "clash.zip";
+  writeZip(zip, {{"QOPR52S.so", "new library"}, {"res/", ""}, {"res/Lang.Lng", "<R/>"}, {"x", "file"}, {"x/", ""}});
+  EXPECT_EQ(unzip(zip, target), 0);
+  EXPECT_NE(std::string(error).find("x would replace a folder"), std::string::npos) << error;
+  EXPECT_EQ(readAll(target / "QOPR52S.so"), "old library");
+  // Nothing of the archive stays: no new folder, no temporary file.
+  std::vector<std::string> left;
+  for (const auto& e : fs::recursive_directory_iterator(target)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"QOPR52S.so"});
+}
+
+TEST_F(KQDownLoad, AnArchiveBeyondTheCapsIsRefused) {
+  const fs::path target = root / "S_PKG";
+  writeText(target / "QOPR52S.so", "old library");
+  const fs::path zip = root / "big.zip";
+  writeZip(zip, {{"QOPR52S.so", "new library"}, {"A.so", "0123456789"}, {"B.so", "0123456789"}});
+  {
+    kq::ScopedSettings caps;
+    caps->unpackMaxEntries = 2;
+    EXPECT_EQ(unzip(zip, target), 0);
+    EXPECT_NE(std::string(error).find("3 entries"), std::string::npos) << error;
+  }
+  {
+    kq::ScopedSettings caps;
+    caps->unpackMaxBytes = 30;
+    EXPECT_EQ(unzip(zip, target), 0);
+    EXPECT_NE(std::string(error).find("more than 30 bytes"), std::string::npos) << error;
+  }
+  EXPECT_EQ(readAll(target / "QOPR52S.so"), "old library");
+  EXPECT_FALSE(fs::exists(target / "A.so"));
+  ASSERT_EQ(unzip(zip, target), 1) << error;
+  EXPECT_EQ(bytes, 31);
+}
+
+TEST_F(KQDownLoad, AnEntryHoldingMoreThanItDeclaresStopsWhileWritten) {
+  const fs::path target = root / "S_PKG";
+  writeText(target / "QOPR52S.so", "old library");
+  const fs::path zip = root / "liar.zip";
+  const std::string content(100000, 'x');
+  writeZip(zip, {{"QOPR52S.so", content}});
+  // Both headers now say 10 bytes: the local one (uncompressed size at 22)
+  // and the central one (at 24).
+  std::string bytesOfZip = readAll(zip);
+  auto patch = [&](const std::string& signature, size_t offset) {
+    size_t at = bytesOfZip.find(signature);
+    ASSERT_NE(at, std::string::npos);
+    const char ten[4] = {10, 0, 0, 0};
+    bytesOfZip.replace(at + offset, 4, ten, 4);
+  };
+  patch(std::string("PK\x03\x04", 4), 22);
+  patch(std::string("PK\x01\x02", 4), 24);
+  std::ofstream(zip, std::ios::binary | std::ios::trunc) << bytesOfZip;
+  kq::ScopedSettings caps;
+  caps->unpackMaxBytes = 1000;  // what the archive declares fits
+  EXPECT_EQ(unzip(zip, target), 0);
+  EXPECT_NE(std::string(error).find("QOPR52S.so is damaged"), std::string::npos) << error;
+  EXPECT_EQ(readAll(target / "QOPR52S.so"), "old library");
 }
 
 TEST_F(KQDownLoad, ListsOfArchivesAndFolders) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/base/Exceptions.h"
 #include "runtime/LibStrs.h"
 #include "tests/runtime/RuntimeTestSupport.h"
@@ -101,6 +103,18 @@ TEST(Schedule, CalcNextRunDateGivesNothing) {
       {"", everyDays("1"), ""},
       {"2024011", everyDays("1"), ""},
       {"99991231", monthDay("2", "1"), ""},
+      // Counts at the ends of int land outside the date range, and nothing
+      // on the way overflows (the sanitizer build checks that).
+      {"20240117", everyWeeks("2147483647", Mon), ""},
+      {"20240117", everyWeeks("-2147483648", Mon), ""},
+      {"20240117", everyWeeks("1", INT_MAX), ""},
+      {"20240117", everyWeeks("1", INT_MIN), ""},
+      {"20240117", monthDay("-2147483648", "20"), ""},
+      {"20240117", monthDay("2147483647", "5"), ""},
+      {"20240117", monthWeekday("-2147483648", 0, Mon), ""},
+      {"20240117", monthWeekday("2147483647", 4, Mon), ""},
+      {"20240117", monthWeekday("1", 0, INT_MAX), ""},
+      {"20240117", monthWeekday("1", 4, INT_MIN), ""},
   };
   for (const auto& r : rows) EXPECT_EQ(CalcNextRunDate(r.start, r.pattern), r.expected) << r.start << " " << r.pattern;
 }
@@ -134,6 +148,12 @@ TEST(Schedule, CalcRelativeDate) {
       {"202401", "12", "0", "0", "0", "202501"},
       {"20240117", "1", "0", "1", "junk", "20240121"}, // N2 is not read in this mode
       {"202401", "1", "0", "0", "junk", "202402"},
+      {"20240117", "2147483647", "0", "0", "2147483647", ""},
+      {"20240117", "-2147483648", "0", "0", "-2147483648", ""},
+      {"20240117", "2147483647", "1", "0", "2147483647", ""},
+      {"20240117", "-2147483648", "1", "2", "0", ""},
+      {"202401", "-2147483648", "1", "0", "0", ""},
+      {"20240117", "2147483647", "0", "1", "0", ""},
   };
   for (const auto& r : rows)
     EXPECT_EQ(CalcRelativeDate(r.base, r.n1, r.unit, r.mode, r.n2), r.expected)

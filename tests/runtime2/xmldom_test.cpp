@@ -107,6 +107,33 @@ TEST_F(Xml, TheSystemsOwnEntityKeepsItsText) {
   EXPECT_NE(root.Xml().find("p&stdd;q"), std::string::npos) << root.Xml();
 }
 
+TEST_F(Xml, EntityExpansionIsBounded) {
+  // Ten levels of ten references to 1 KB: about 10^10 bytes once read.
+  std::string dtd = "<!DOCTYPE r [<!ENTITY e0 \"" + std::string(1024, 'x') + "\">";
+  for (int i = 1; i <= 10; ++i) {
+    dtd += "<!ENTITY e" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) dtd += "&e" + std::to_string(i - 1) + ";";
+    dtd += "\">";
+  }
+  dtd += "]>";
+  for (const std::string& body : {std::string("<r>&e10;</r>"), std::string("<r a=\"&e10;\"/>"),
+                                  std::string("<r>") + [] {
+                                    std::string refs;
+                                    for (int i = 0; i < 2000; ++i) refs += "&e0;";
+                                    return refs;
+                                  }() + "</r>"}) {
+    XmlDocument doc;
+    EXPECT_FALSE(doc.LoadXml(dtd + body)) << body.substr(0, 40);
+    EXPECT_NE(doc.ParseError().ErrorCode, 0);
+    EXPECT_FALSE(doc.DocumentElement());
+  }
+  // A few references still read as their text.
+  XmlDocument doc;
+  ASSERT_TRUE(doc.LoadXml(dtd + "<r a=\"&e1;\">&e2;</r>")) << doc.ParseError().Reason;
+  EXPECT_EQ(doc.DocumentElement().Text().size(), 100u * 1024u);
+  EXPECT_EQ(doc.DocumentElement().GetAttribute("a").size(), 10u * 1024u);
+}
+
 TEST_F(Xml, BlanksBetweenElementsAreDropped) {
   XmlDocument doc;
   ASSERT_TRUE(doc.LoadXml("<Root>\r\n  <R1 ID=\"a\"/>\n  <R2> keep </R2>\n</Root>"));

@@ -548,6 +548,34 @@ TEST_F(LangController, IndexesBeyondReasonAreRefusedAndLogged) {
   EXPECT_NE(lines[1].find("Items_99999999999999999999"), std::string::npos) << lines[1];
 }
 
+TEST_F(LangController, TheGrowthBoundHoldsForTheWholeFile) {
+  fx.writeFile("client/MultiLanguage/CHS/TfrmGrow.Lng",
+               "<TfrmLangDemo><memNote Lines_0=\"first\" Lines_3000=\"three\"/>"
+               "<cboKind Items_6000=\"six\" Items_1=\"kept\"/><cboBtn Items_5000=\"too many\"/></TfrmLangDemo>");
+  auto form = NewForm();
+  form->Translate("TfrmGrow");
+  // Components are walked in their order: cboKind, cboBtn, memNote.
+  EXPECT_EQ(form->cboKind->Items()->Count(), 6001);
+  EXPECT_EQ(form->cboKind->Items()->Get(6000), "six");
+  EXPECT_EQ(form->cboKind->Items()->Get(1), "kept");
+  // What is left of the file's bound is too little for the second list.
+  EXPECT_EQ(form->cboBtn->Items()->Count(), 3);
+  const std::vector<std::string> log = test::alertLines(fx, "libstrs");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("Items_5000 of cboBtn"), std::string::npos) << log[0];
+  // The memo's lines grew by one new text each time.
+  kq::TStrings* lines = form->memNote->Lines();
+  ASSERT_EQ(lines->Count(), 3001);
+  EXPECT_EQ(lines->Get(0), "first");
+  EXPECT_EQ(lines->Get(1), "");
+  EXPECT_EQ(lines->Get(2999), "");
+  EXPECT_EQ(lines->Get(3000), "three");
+  // A new walk has a bound of its own.
+  auto again = NewForm();
+  again->Translate("TfrmGrow");
+  EXPECT_EQ(again->memNote->Lines()->Count(), 3001);
+}
+
 TEST_F(LangController, AnIndexPastTheEndLeavesThePathOnTheContainer) {
   // Kept as the platform's reader does it: the rest of the path applies to
   // the list view, the tree view or the collection itself.

@@ -1,20 +1,29 @@
 // Start-up of the hosted options form: one kqhost process per iteration,
 // headless, from its start until the started form is ready and has closed:
 //
+//   EmptyProgram the reference: a program that does nothing, linked to the
+//                system libraries kqhost and the journal link (Qt, ICU,
+//                SQLite, libxml2)
 //   Empty        the contract plug-in TSTG01C: the controller and the base
 //                form are built, the start only takes the session
 //   Hosted       TSTB01C: host objects, settings and program information,
 //                the client INI, the application server in-process
 //   HostedSocket TSTB01C over kqappserver on loopback
+//   Journal      the journal options form QOPR52C.so, headless
+//   JournalBig5  the same with a Big5 database (GB interface)
 //
 // The difference between Empty and Hosted is what the hosted start costs.
+// Times are wall-clock ones (the parent only waits); peak_MiB is the
+// largest resident size of a started process.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,14 +40,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+
 void Write(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out << text;
   if (!out) throw std::runtime_error("cannot write " + p.string());
 }
 
-// Runs the program with the extra environment; its exit status.
-int Run(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+// Runs the program with the extra environment; its exit status. The peak
+// resident size of the process, in KiB, goes to peakKiB when given.
+int Run(const std::vector<std::string>& args, const std::vector<std::string>& env, long* peakKiB = nullptr) {
   std::vector<std::string> all;
   for (char** e = environ; *e; ++e) all.emplace_back(*e);
   all.insert(all.end(), env.begin(), env.end());
@@ -56,7 +67,9 @@ int Run(const std::vector<std::string>& args, const std::vector<std::string>& en
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + args[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  if (peakKiB) *peakKiB = std::max(*peakKiB, usage.ru_maxrss);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -84,9 +97,11 @@ public:
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
-  void ServerAt(const std::string& address, int port) {
+  // dbCodePage "950": a Big5 database behind the GB interface.
+  void ServerAt(const std::string& address, int port, const std::string& dbCodePage = "936") {
     Write(root_ / "client" / "CorvaneC.ini",
-          "[Server Information]\nComputerName=" + address + "\nServerPort=" + std::to_string(port) + "\n");
+          "[Server Information]\nComputerName=" + address + "\nServerPort=" + std::to_string(port) +
+              "\n[CodePage]\nUICodePage=936\nDBCodePage=" + dbCodePage + "\n");
   }
   std::vector<std::string> Env() const {
     return {"KQR_REGISTRY=" + (root_ / "registry.ini").string(), "KQR_COM_REGISTRY=" + (root_ / "com.ini").string(),
@@ -99,16 +114,33 @@ private:
   fs::path root_;
 };
 
-void Start(benchmark::State& state, Setup& setup, const std::string& plugin, const std::string& params) {
-  const std::vector<std::string> args = {KQ_KQHOST, "--config", setup.Config(), "--batch", "--params", params,
-                                         std::string(KQ_TEST_PLUGIN_DIR) + "/" + plugin};
+void RunEach(benchmark::State& state, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  long peakKiB = 0;
   for (auto _ : state) {
-    if (Run(args, setup.Env()) != 0) {
-      state.SkipWithError("kqhost did not end with 0");
+    if (Run(args, env, &peakKiB) != 0) {
+      state.SkipWithError((args[0] + " did not end with 0").c_str());
       break;
     }
   }
+  state.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024.0;
 }
+
+// KQR_BENCH_KQHOST names another kqhost, to measure an earlier build in
+// the same run (with LD_LIBRARY_PATH for its libraries).
+std::string Host() {
+  const char* other = std::getenv("KQR_BENCH_KQHOST");
+  return other && *other ? other : KQ_KQHOST;
+}
+
+void StartPath(benchmark::State& state, Setup& setup, const std::string& plugin, const std::string& params) {
+  RunEach(state, {Host(), "--config", setup.Config(), "--batch", "--params", params, plugin}, setup.Env());
+}
+
+void Start(benchmark::State& state, Setup& setup, const std::string& plugin, const std::string& params) {
+  StartPath(state, setup, std::string(KQ_TEST_PLUGIN_DIR) + "/" + plugin, params);
+}
+
+void EmptyProgram(benchmark::State& state) { RunEach(state, {KQ_EMPTY_PROGRAM}, {}); }
 
 void Empty(benchmark::State& state) {
   Setup setup;
@@ -127,9 +159,25 @@ void HostedSocket(benchmark::State& state) {
   Start(state, setup, "TSTB01C.so", "3,1,edCode");
 }
 
-BENCHMARK(Empty)->Unit(benchmark::kMillisecond);
-BENCHMARK(Hosted)->Unit(benchmark::kMillisecond);
-BENCHMARK(HostedSocket)->Unit(benchmark::kMillisecond);
+void Journal(benchmark::State& state) {
+  Setup setup;
+  StartPath(state, setup, std::string(KQ_DELIVER_DIR) + "/QOPR52C.so", "2,1,cbo01");
+}
+
+// The same start with a Big5 database: the form's texts go through the
+// GB/Big5 converter.
+void JournalBig5(benchmark::State& state) {
+  Setup setup;
+  setup.ServerAt("127.0.0.1", 211, "950");
+  StartPath(state, setup, std::string(KQ_DELIVER_DIR) + "/QOPR52C.so", "2,1,cbo01");
+}
+
+BENCHMARK(EmptyProgram)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Empty)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Hosted)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HostedSocket)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Journal)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(JournalBig5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -409,7 +409,18 @@ end
 }
 
 TEST_F(LoaderTest, MalformedTextsRaiseParserErrorsWithTheLine) {
-  const char* texts[] = {
+  // Deeper than any form: the parser refuses it before the stack runs out.
+  const std::string deepList = "object f: TfrmBare\n  Tag = " + std::string(30000, '(') + "\nend";
+  std::string deepObjects;
+  for (int i = 0; i < 30000; ++i) deepObjects += "object a: TTestEdit\n";
+  const std::string texts[] = {
+      deepList,
+      deepObjects,
+      "object f: TfrmBare\n  Hint = #99999999999\nend",
+      "object f: TfrmBare\n  Left = 99999999999999999999999\nend",
+      "object f: TfrmBare\n  Left = -9223372036854775809\nend",
+      "object f: TfrmBare\n  Left = $1FFFFFFFFFFFFFFFF\nend",
+      "object f: TfrmBare\n  Left = 1e999\nend",
       "object f: TfrmBare\n  Caption = 'open\nend",
       "object f: TfrmBare\n  Caption\nend",
       "object f: TfrmBare\n  Font.Style = [fsBold\nend",
@@ -417,8 +428,8 @@ TEST_F(LoaderTest, MalformedTextsRaiseParserErrorsWithTheLine) {
       "thing f: TfrmBare\nend",
       "object f: TfrmBare\nend\nextra",
   };
-  for (const char* t : texts) {
-    SCOPED_TRACE(t);
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t.substr(0, 80));
     try {
       TFormResource::Parse(t);
       ADD_FAILURE() << "parsed";
@@ -426,8 +437,10 @@ TEST_F(LoaderTest, MalformedTextsRaiseParserErrorsWithTheLine) {
       EXPECT_EQ(e.Message().rfind("Line ", 0), 0u) << e.Message();
     }
   }
-  auto ok = TFormResource::Parse("// comment\nobject f: TfrmBare // trailing\n  Left = -3\n  Hint = #65#66'C'\nend");
-  EXPECT_EQ(ok->Root().properties.size(), 2u);
+  auto ok = TFormResource::Parse(
+      "// comment\nobject f: TfrmBare // trailing\n  Left = -3\n  Hint = #65#66'C'\n  Tag = -9223372036854775808\n"
+      "  HelpContext = $FFFFFFFFFFFFFFFF\nend");
+  EXPECT_EQ(ok->Root().properties.size(), 4u);
   EXPECT_EQ(ok->Root().properties[1].value.text, "ABC");
 }
 

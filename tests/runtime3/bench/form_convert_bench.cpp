@@ -1,6 +1,6 @@
 // Converting a whole form GB -> Big5 (UI mode 2) with the real conversion
 // library: captions, hints, lists, a memo, a list view, a tree and a string
-// grid, about 1,200 texts.
+// grid, about 1,200 texts; and a language file growing a memo.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,6 +15,8 @@
 #include "platform/vcl/Grids.h"
 #include "platform/vcl/StdCtrls.h"
 #include "runtime/codepage/CodeConverter.h"
+#include "runtime/lang/LanguageController.h"
+#include "runtime/xml/XmlDom.h"
 
 namespace {
 
@@ -111,6 +113,30 @@ void BM_ConvertFormGBToBig5(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ConvertFormGBToBig5)->Unit(benchmark::kMillisecond);
+
+// A language file that places one line 9,999 lines down a memo: the
+// growth is one new text, not one per line.
+void BM_LanguageFileGrowsAMemo(benchmark::State& state) {
+  kqr::XmlDocument doc;
+  if (!doc.LoadXml("<TfrmGrow><memNote Lines_9999=\"last\"/></TfrmGrow>")) {
+    state.SkipWithError("the package does not load");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    kq::TOwned<kq::TForm> form{kq::Create<kq::TForm>(nullptr, 0)};
+    auto* memo = new kq::TMemo(form.get());
+    memo->SetName("memNote");
+    memo->SetParent(form.get());
+    state.ResumeTiming();
+    std::make_shared<kqr::TLangReader>(doc)->LoadComponent(form.get());
+    benchmark::DoNotOptimize(memo->Lines()->Count());
+    state.PauseTiming();
+    form.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LanguageFileGrowsAMemo)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
