@@ -136,6 +136,9 @@ private:
   void UpdateJobStatus(const AnsiString& JobNo);
 
   TfrmRunningWinC* FRunningWin = nullptr;  // owned by the form
+  // A direct run is in progress: a click that reaches another one (the
+  // older form leaves its buttons enabled) is ignored.
+  bool FDirectRunning = false;
   // The program's footer and sign-off defaults and their locks.
   void LoadReportDefaults();
   void ChooseReportFont();

@@ -73,6 +73,24 @@ private:
   kq::TControl* button_;
 };
 
+// Marks a direct run for its whole length; a run that finds one already
+// marked does not start.
+class DirectRunMark {
+public:
+  explicit DirectRunMark(bool& running) : owner_(!running ? &running : nullptr) {
+    if (owner_) *owner_ = true;
+  }
+  ~DirectRunMark() {
+    if (owner_) *owner_ = false;
+  }
+  DirectRunMark(const DirectRunMark&) = delete;
+  DirectRunMark& operator=(const DirectRunMark&) = delete;
+  bool Refused() const { return owner_ == nullptr; }
+
+private:
+  bool* owner_;
+};
+
 AnsiString MainJobNumber(const AnsiString& job) { return job.substr(0, 8) + "0001"; }
 
 } // namespace
@@ -157,6 +175,8 @@ void TfrmBaseRpt::btnPeriodClick(kq::TObject* Sender) {
 }
 
 void TfrmBaseRpt::btnQueryClick(kq::TObject*) {
+  const DirectRunMark mark(FDirectRunning);
+  if (mark.Refused()) return;
   const ButtonLock lock(btnQuery, kIsCurrentGeneration);
   if (!BuildJobParams()) return;
   AnsiString job;
@@ -191,6 +211,8 @@ bool TfrmBaseRpt::RegisterForOpening(AnsiString& JobNo) {
 }
 
 void TfrmBaseRpt::btnDesignClick(kq::TObject*) {
+  const DirectRunMark mark(FDirectRunning);
+  if (mark.Refused()) return;
   const ButtonLock lock(btnDesign, kIsCurrentGeneration);
   AnsiString job;
   if (!RegisterForOpening(job) || !GenerateReport(job)) return;
@@ -265,6 +287,8 @@ AnsiString TfrmBaseRpt::WebReportAddress(const AnsiString& Site, const AnsiStrin
 }
 
 void TfrmBaseRpt::btnWebDesignClick(kq::TObject*) {
+  const DirectRunMark mark(FDirectRunning);
+  if (mark.Refused()) return;
   const ButtonLock lock(btnWebDesign, true);
   // The program's own kind comes back however the run ends.
   struct KindGuard {

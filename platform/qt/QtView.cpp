@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/base/CodePage.h"
 #include "platform/qt/QtCanvas.h"
@@ -744,6 +745,22 @@ void TQtView::ControlInvalidated(TControl* Control) {
   CheckLoops();
 }
 
+void TQtView::ControlPaintNow(TControl* Control) {
+  if (painting_ > 0 || !Control) return;
+  const TControl* top = Control;
+  while (top->Parent()) top = top->Parent();
+  TFormWindow* w = Find(top);
+  if (!w || !w->isVisible()) return;
+  w->SyncFromModel();
+  // A window just shown paints only once the platform exposed it: its
+  // window events are taken, the input and the model's messages are not.
+  ++paintingNow_;
+  for (int i = 0; i < 8 && Find(top) == w && w->windowHandle() && !w->windowHandle()->isExposed(); ++i)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+  --paintingNow_;
+  if (Find(top) == w) w->repaint();
+}
+
 void TQtView::SyncDropDown(TControl* Control) {
   auto* combo = dynamic_cast<TCustomComboBox*>(Control);
   if (!combo) return;
@@ -931,8 +948,13 @@ void TQtView::MessagePosted() {
   QMetaObject::invokeMethod(
       wake_.get(),
       [this] {
-        Handling handling(*this);
         wakePending_ = false;
+        // The model's messages wait for the loop, not for a paint.
+        if (paintingNow_) {
+          MessagePosted();
+          return;
+        }
+        Handling handling(*this);
         Guarded([] { Application()->ProcessMessages(); });
         CheckLoops();
       },

@@ -62,6 +62,8 @@ public:
   QPoint ToGlobal(TPoint ScreenPoint, const TCustomForm* Form) const;
 
   void ControlInvalidated(TControl* Control) override;
+  // Paints the control's window at once (the caller blocks the loop next).
+  void ControlPaintNow(TControl* Control) override;
   void FormShown(TCustomForm* Form) override;
   void FormHidden(TCustomForm* Form) override;
   void FormDestroying(TCustomForm* Form) override;
@@ -138,6 +140,7 @@ private:
   std::unique_ptr<QObject> wake_;
   bool wakePending_ = false;
   int painting_ = 0;
+  int paintingNow_ = 0;
   int depth_ = 0;
   std::vector<std::unique_ptr<QWidget>> graveyard_;
   HintState hint_;

@@ -491,6 +491,10 @@ void TControl::Invalidate() {
   if (TModelObserver* o = Application()->Observer()) o->ControlInvalidated(this);
 }
 
+void TControl::Update() {
+  if (TModelObserver* o = Application()->Observer()) o->ControlPaintNow(this);
+}
+
 void TControl::BringToFront() {
   if (!parent_) return;
   auto* w = dynamic_cast<TWinControl*>(this);

@@ -260,12 +260,12 @@ public:
   std::intptr_t Perform(unsigned Msg, std::intptr_t WParam, TObject* Object) { return PerformWith(Msg, WParam, Object); }
   virtual void WndProc(TMessage& Message);
 
-  // Drawing: Invalidate tells the view; Repaint and Refresh as well (the
-  // view paints on its own schedule).
+  // Drawing: Invalidate tells the view, which paints on its own schedule;
+  // Update has it paint now, for a caller that blocks the thread next.
   virtual void Invalidate();
   void Repaint() { Invalidate(); }
   void Refresh() { Invalidate(); }
-  void Update() {}
+  void Update();
 
   void BringToFront();
   void SendToBack();
@@ -579,6 +579,9 @@ class KQ_API TModelObserver {
 public:
   virtual ~TModelObserver();
   virtual void ControlInvalidated(TControl* Control) = 0;
+  // The control's window is to show what the model holds before this
+  // returns; a view without windows has nothing to do.
+  virtual void ControlPaintNow(TControl*) {}
   virtual void FormShown(TCustomForm* Form) = 0;
   virtual void FormHidden(TCustomForm* Form) = 0;
   virtual void FormDestroying(TCustomForm* Form) = 0;

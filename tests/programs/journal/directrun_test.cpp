@@ -1,7 +1,9 @@
 // The report form's direct runs on the journal form: the query, design and
 // web report, their registration, the generation failure, the wait window,
 // the web report's address and probe, and the host's direct runs.
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "JournalFixture.h"
 #include "framework/RunningWinCF.h"
@@ -27,6 +29,7 @@ public:
                     const AnsiString&, const AnsiString&, const AnsiString& ProgramKind, const AnsiString&,
                     const Variant&, int, const AnsiString& MainJobNo) override {
     runs.push_back({JobNo, MainJobNo, ProgramKind, FQueryRun, RunningWindow() != nullptr});
+    if (during) std::exchange(during, nullptr)();
     if (raises) throw kq::Exception("the library is gone");
     AddErrorText(resultText);
     return true;
@@ -34,6 +37,8 @@ public:
   std::vector<Run> runs;
   bool raises = false;
   AnsiString resultText;
+  // Runs once inside the next generation, as a message handled meanwhile.
+  std::function<void()> during;
 };
 
 KQ_IMPLEMENT_CLASS(TfrmTstDirect, [](kq::TClassBuilder<TfrmTstDirect>& c) {
@@ -204,6 +209,42 @@ TEST_F(DirectRunTest, TheHostsDirectRunsPressOnlyWhatTheFormOffers) {
     kq::Application()->ProcessMessages();
     form_.release();
   }
+}
+
+// The older form leaves the pressed button enabled, and the other direct
+// buttons are enabled in both: a click reaching the form mid-run is ignored.
+TEST_F(DirectRunTest, AClickDuringADirectRunIsIgnored) {
+  TfrmTstDirect* form = StartDirect();
+  form->SetWantLog(true);
+  const auto clickAll = [form] {
+    form->btnQuery->Click();
+    form->btnDesign->Click();
+#if KQ_GEN >= 9
+    form->btnWebDesign->Click();
+#endif
+  };
+  {
+    SCOPED_TRACE("inside a query");
+    form->during = clickAll;
+    form->btnQuery->Click();
+    EXPECT_EQ(registered.size(), 1u);
+    EXPECT_EQ(form->runs.size(), 1u);
+    EXPECT_TRUE(openReports.empty());
+  }
+  {
+    SCOPED_TRACE("inside a design run");
+    form->during = clickAll;
+    form->btnDesign->Click();
+    EXPECT_EQ(registered.size(), 2u);
+    EXPECT_EQ(form->runs.size(), 2u);
+    EXPECT_EQ(openReports.size(), 1u);
+    EXPECT_EQ(statuses.size(), 1u);
+  }
+  EXPECT_TRUE(form->btnQuery->Enabled());
+  EXPECT_TRUE(form->btnDesign->Enabled());
+  // Once the run is over the buttons work again.
+  form->btnQuery->Click();
+  EXPECT_EQ(form->runs.size(), 3u);
 }
 
 TEST_F(DirectRunTest, NoDirectRunsInPeriodicMode) {
