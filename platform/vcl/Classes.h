@@ -141,7 +141,7 @@ void FreeAndNil(T*& p) {
   if (q) q->Free();
 }
 
-struct TObjectFree {
+struct KQ_API TObjectFree {
   void operator()(TObject* o) const noexcept;
 };
 // An object held by a scope rather than by an owner.
