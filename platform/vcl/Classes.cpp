@@ -317,12 +317,16 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 
 void TComponent::Insert(TComponent* c) {
   components_.push_back(c);
+  ++componentsChanges_;
   c->owner_ = this;
 }
 
 void TComponent::Remove(TComponent* c) {
   auto it = std::find(components_.begin(), components_.end(), c);
-  if (it != components_.end()) components_.erase(it);
+  if (it != components_.end()) {
+    components_.erase(it);
+    ++componentsChanges_;
+  }
   c->owner_ = nullptr;
 }
 
@@ -352,10 +356,13 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
-  // A copy: a notified component may free others.
-  std::vector<TComponent*> owned = components_;
+  // A copy: a notified component may free others. Only then is each one
+  // looked for again; a search per component made loading a form cubic.
+  const std::vector<TComponent*> owned = components_;
+  const unsigned changes = componentsChanges_;
   for (TComponent* c : owned)
-    if (std::find(components_.begin(), components_.end(), c) != components_.end())
+    if (componentsChanges_ == changes ||
+        std::find(components_.begin(), components_.end(), c) != components_.end())
       c->Notification(AComponent, Operation);
 }
 

@@ -488,6 +488,9 @@ private:
   long tag_ = 0;
   TComponentState state_;
   std::vector<TComponent*> components_;
+  // Counts changes of components_, so a notification pass knows whether
+  // its copy still matches.
+  unsigned componentsChanges_ = 0;
   std::vector<TComponent*> freeNotifies_;
 };
 
