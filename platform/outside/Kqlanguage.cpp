@@ -1,28 +1,41 @@
 // Kqlanguage.so: GB <-> Big5 through ICU's Windows tables and OpenCC.
 #include "platform/outside/Kqlanguage.h"
 
+#include <dlfcn.h>
 #include <opencc.h>
+#include <opencc/Converter.hpp>
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "platform/base/CodePage.h"
+#include "platform/outside/PackedDictionary.h"
 
 #define KQL_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
+// A converter over dictionaries packed beside this library; nullptr when
+// they are missing or stale.
+using PackedOpener = std::unique_ptr<opencc::Converter> (*)(const std::string& path, const std::string& dir);
+
+std::string BesideThisLibrary(const char* name);
+
 // One OpenCC instance per direction, opened on first use; a failed open is
 // remembered, so a broken installation costs one attempt, not one per call.
+// A direction with packed dictionaries maps them when it can and opens
+// OpenCC's own files only when it cannot.
 class Direction {
 public:
-  Direction(const char* config, unsigned from, unsigned to)
-      : config_(config), from_(from), to_(to) {}
+  Direction(const char* config, unsigned from, unsigned to, PackedOpener openPacked = nullptr,
+            const char* packedName = nullptr)
+      : config_(config), from_(from), to_(to), openPacked_(openPacked), packedName_(packedName) {}
   ~Direction() {
-    if (opened()) opencc_close(handle_);
+    if (handle_ != kNoHandle) opencc_close(handle_);
   }
   Direction(const Direction&) = delete;
   Direction& operator=(const Direction&) = delete;
@@ -31,6 +44,8 @@ public:
 
   bool convert(std::string_view source, std::string& out) {
     std::call_once(once_, [this] {
+      if (openPacked_) packed_ = openPacked_(BesideThisLibrary(packedName_), KQ_OPENCC_DIR);
+      if (packed_) return;
       const std::string path = std::string(KQ_OPENCC_DIR "/") + config_ + ".json";
       handle_ = opencc_open(path.c_str());
     });
@@ -51,32 +66,44 @@ public:
   }
 
 private:
-  bool opened() const { return handle_ != reinterpret_cast<opencc_t>(-1); }
+  static inline const opencc_t kNoHandle = reinterpret_cast<opencc_t>(-1);
+
+  bool opened() const { return packed_ || handle_ != kNoHandle; }
 
   bool convertSegment(std::string_view segment, std::string& out) {
     const std::string utf8 = kq::BytesToUtf8(from_, segment);
     if (utf8.empty()) return true;
-    char* mapped = nullptr;
+    std::string mapped;
     {
       std::lock_guard lock(mutex_);
-      mapped = opencc_convert_utf8(handle_, utf8.data(), utf8.size());
+      if (packed_) {
+        mapped = packed_->Convert(utf8);
+      } else {
+        char* converted = opencc_convert_utf8(handle_, utf8.data(), utf8.size());
+        if (!converted) return false;
+        mapped = converted;
+        opencc_convert_utf8_free(converted);
+      }
     }
-    if (!mapped) return false;
-    out += kq::Utf8ToBytes(to_, std::string_view(mapped, std::strlen(mapped)));
-    opencc_convert_utf8_free(mapped);
+    out += kq::Utf8ToBytes(to_, mapped);
     return true;
   }
 
   const char* config_;
   unsigned from_;
   unsigned to_;
+  PackedOpener openPacked_;
+  const char* packedName_;
   std::once_flag once_;
   std::mutex mutex_;
-  opencc_t handle_ = reinterpret_cast<opencc_t>(-1);
+  std::unique_ptr<opencc::Converter> packed_;
+  opencc_t handle_ = kNoHandle;
 };
 
+// Building STPhrases' lexicon is most of what opening "s2tw" costs; tw2s's
+// dictionaries are small enough to open as they are.
 Direction& towardsBig5() {
-  static Direction d("s2tw", kq::CP_GBK, kq::CP_BIG5);
+  static Direction d("s2tw", kq::CP_GBK, kq::CP_BIG5, kq::OpenPackedS2tw, kq::kS2twPackedName);
   return d;
 }
 
@@ -125,6 +152,18 @@ KQL_EXPORT size_t GetBIG5Data(char* buffer, size_t size) { return name(towardsBi
 KQL_EXPORT size_t GetGBData(char* buffer, size_t size) { return name(towardsGB(), buffer, size); }
 
 KQL_EXPORT int SaveOrder(void) { return 0; }
+
+namespace {
+
+std::string BesideThisLibrary(const char* name) {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<const void*>(&GBtoBIG5), &info) == 0 || !info.dli_fname) return {};
+  const std::string self = info.dli_fname;
+  const size_t slash = self.rfind('/');
+  return slash == std::string::npos ? std::string(name) : self.substr(0, slash + 1) + name;
+}
+
+} // namespace
 
 // The exports keep the signatures callers look them up with.
 static_assert(std::is_same_v<decltype(&GBtoBIG5), KqlConvertFn>);
