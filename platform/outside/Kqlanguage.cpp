@@ -19,34 +19,30 @@
 
 namespace {
 
-// A converter over dictionaries packed beside this library; nullptr when
-// they are missing or stale.
-using PackedOpener = std::unique_ptr<opencc::Converter> (*)(const std::string& path, const std::string& dir);
-
-std::string BesideThisLibrary(const char* name);
+std::string BesideThisLibrary(const std::string& name);
 
 // One OpenCC instance per direction, opened on first use; a failed open is
 // remembered, so a broken installation costs one attempt, not one per call.
-// A direction with packed dictionaries maps them when it can and opens
-// OpenCC's own files only when it cannot.
+// Building OpenCC's lexicons is most of what opening costs: the direction
+// maps the dictionaries packed beside this library when they are current,
+// and opens OpenCC's own files only when they are not.
 class Direction {
 public:
-  Direction(const char* config, unsigned from, unsigned to, PackedOpener openPacked = nullptr,
-            const char* packedName = nullptr)
-      : config_(config), from_(from), to_(to), openPacked_(openPacked), packedName_(packedName) {}
+  Direction(const kq::PackedConfiguration& configuration, unsigned from, unsigned to)
+      : configuration_(configuration), from_(from), to_(to) {}
   ~Direction() {
     if (handle_ != kNoHandle) opencc_close(handle_);
   }
   Direction(const Direction&) = delete;
   Direction& operator=(const Direction&) = delete;
 
-  const char* config() const { return config_; }
+  const std::string& config() const { return configuration_.name; }
 
   bool convert(std::string_view source, std::string& out) {
     std::call_once(once_, [this] {
-      if (openPacked_) packed_ = openPacked_(BesideThisLibrary(packedName_), KQ_OPENCC_DIR);
+      packed_ = kq::OpenPacked(configuration_, BesideThisLibrary(configuration_.PackedFile()), KQ_OPENCC_DIR);
       if (packed_) return;
-      const std::string path = std::string(KQ_OPENCC_DIR "/") + config_ + ".json";
+      const std::string path = std::string(KQ_OPENCC_DIR "/") + configuration_.ConfigFile();
       handle_ = opencc_open(path.c_str());
     });
     if (!opened()) return false;
@@ -89,26 +85,22 @@ private:
     return true;
   }
 
-  const char* config_;
+  const kq::PackedConfiguration& configuration_;
   unsigned from_;
   unsigned to_;
-  PackedOpener openPacked_;
-  const char* packedName_;
   std::once_flag once_;
   std::mutex mutex_;
   std::unique_ptr<opencc::Converter> packed_;
   opencc_t handle_ = kNoHandle;
 };
 
-// Building STPhrases' lexicon is most of what opening "s2tw" costs; tw2s's
-// dictionaries are small enough to open as they are.
 Direction& towardsBig5() {
-  static Direction d("s2tw", kq::CP_GBK, kq::CP_BIG5, kq::OpenPackedS2tw, kq::kS2twPackedName);
+  static Direction d(kq::S2twConfiguration(), kq::CP_GBK, kq::CP_BIG5);
   return d;
 }
 
 Direction& towardsGB() {
-  static Direction d("tw2s", kq::CP_BIG5, kq::CP_GBK);
+  static Direction d(kq::Tw2sConfiguration(), kq::CP_BIG5, kq::CP_GBK);
   return d;
 }
 
@@ -128,10 +120,10 @@ int run(Direction& direction, const char* source, size_t length, KqlAllocFn allo
 }
 
 size_t name(const Direction& direction, char* buffer, size_t size) {
-  const size_t length = std::strlen(direction.config());
+  const size_t length = direction.config().size();
   if (buffer && size > 0) {
     const size_t n = length < size ? length : size - 1;
-    std::memcpy(buffer, direction.config(), n);
+    std::memcpy(buffer, direction.config().data(), n);
     buffer[n] = '\0';
   }
   return length;
@@ -155,12 +147,12 @@ KQL_EXPORT int SaveOrder(void) { return 0; }
 
 namespace {
 
-std::string BesideThisLibrary(const char* name) {
+std::string BesideThisLibrary(const std::string& name) {
   Dl_info info{};
   if (::dladdr(reinterpret_cast<const void*>(&GBtoBIG5), &info) == 0 || !info.dli_fname) return {};
   const std::string self = info.dli_fname;
   const size_t slash = self.rfind('/');
-  return slash == std::string::npos ? std::string(name) : self.substr(0, slash + 1) + name;
+  return slash == std::string::npos ? name : self.substr(0, slash + 1) + name;
 }
 
 } // namespace

@@ -1,19 +1,23 @@
-// kqpackdict OUT DIR SOURCE...: packs OpenCC's dictionaries for mapping
-// (see PackedDictionary.h); run by the build beside Kqlanguage.so.
+// kqpackdict CONFIGURATION OUT DIR: packs the dictionaries OpenCC's
+// configuration ("s2tw" or "tw2s") in DIR reads into OUT, for mapping (see
+// PackedDictionary.h); run by the build beside Kqlanguage.so.
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <vector>
 
 #include "platform/outside/PackedDictionary.h"
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: %s OUT DIR CONFIG DICTIONARY...\n", argv[0]);
+  const std::string name = argc == 4 ? argv[1] : "";
+  const kq::PackedConfiguration* configuration = name == "s2tw"   ? &kq::S2twConfiguration()
+                                                 : name == "tw2s" ? &kq::Tw2sConfiguration()
+                                                                  : nullptr;
+  if (!configuration) {
+    std::fprintf(stderr, "usage: %s s2tw|tw2s OUT DIR\n", argv[0]);
     return 2;
   }
   try {
-    kq::PackDictionaries(argv[1], argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    kq::PackConfiguration(*configuration, argv[2], argv[3]);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());

@@ -138,11 +138,17 @@ private:
       // [lo, hi) holds the keys starting with word[0, at); the one of
       // exactly that length sorts first.
       if (table_.entries[lo].keyLength == at) ++lo;
-      const auto byteAt = [&](uint32_t i) { return static_cast<unsigned char>(table_.Key(i)[at]); };
+      if (lo == hi) break;
+      // The order of the keys is the packer's; only the checksum vouches
+      // for it, so a key shorter than assumed is read as sorting first.
+      const auto byteAt = [&](uint32_t i) {
+        const std::string_view key = table_.Key(i);
+        return key.size() > at ? static_cast<int>(static_cast<unsigned char>(key[at])) : -1;
+      };
       uint32_t first = lo, count = hi - lo;
       while (count > 0) {
         const uint32_t half = count / 2;
-        if (byteAt(first + half) < c) {
+        if (byteAt(first + half) < int{c}) {
           first += half + 1;
           count -= half + 1;
         } else {
@@ -153,7 +159,7 @@ private:
       count = hi - first;
       while (count > 0) {
         const uint32_t half = count / 2;
-        if (byteAt(last + half) <= c) {
+        if (byteAt(last + half) <= int{c}) {
           last += half + 1;
           count -= half + 1;
         } else {
@@ -162,7 +168,8 @@ private:
       }
       lo = first;
       hi = last;
-      if (lo < hi && table_.entries[lo].keyLength == at + 1) hit(lo);
+      // Only a key that is the text's prefix is a hit, whatever the order.
+      if (lo < hi && table_.Key(lo) == std::string_view(word, at + 1)) hit(lo);
     }
   }
 
@@ -361,8 +368,7 @@ bool PackedDictionaries::Validate(const std::string& dir, const std::vector<std:
     for (uint32_t i = 0; i < t.entryCount; ++i) {
       const PackedEntry& e = table->entries[i];
       if (e.keyLength == 0 || e.keyLength > t.keyMaxLength || !fits(e.keyOffset, e.keyLength, 1) ||
-          e.firstValue > t.valueCount || e.valueCount > t.valueCount - e.firstValue ||
-          (i > 0 && !(table->Key(i - 1) < table->Key(i))))
+          e.firstValue > t.valueCount || e.valueCount > t.valueCount - e.firstValue)
         return false;
     }
     tables_.push_back(std::move(table));
@@ -374,19 +380,52 @@ opencc::DictPtr PackedDictionaries::Dict(size_t i) const {
   return std::make_shared<PackedDict>(shared_from_this(), *tables_.at(i));
 }
 
-std::unique_ptr<opencc::Converter> OpenPackedS2tw(const std::string& path, const std::string& dir) {
-  const auto file = PackedDictionaries::Open(path, dir, S2twSources());
+std::vector<std::string> PackedConfiguration::Sources() const {
+  std::vector<std::string> sources{ConfigFile()};
+  sources.insert(sources.end(), dictionaries.begin(), dictionaries.end());
+  return sources;
+}
+
+const PackedConfiguration& S2twConfiguration() {
+  static const PackedConfiguration configuration{
+      "s2tw", {"STPhrases.ocd2", "STCharacters.ocd2", "TWVariants.ocd2"}, 0, {{0, 1}, {2}}};
+  return configuration;
+}
+
+const PackedConfiguration& Tw2sConfiguration() {
+  static const PackedConfiguration configuration{
+      "tw2s",
+      {"TSPhrases.ocd2", "TWVariantsRevPhrases.ocd2", "TWVariantsRev.ocd2", "TSCharacters.ocd2"},
+      0,
+      {{1, 2}, {0, 3}}};
+  return configuration;
+}
+
+void PackConfiguration(const PackedConfiguration& configuration, const std::string& out, const std::string& dir) {
+  PackDictionaries(out, dir, configuration.Sources());
+}
+
+std::unique_ptr<opencc::Converter> OpenPacked(const PackedConfiguration& configuration, const std::string& path,
+                                              const std::string& dir) {
+  const auto file = PackedDictionaries::Open(path, dir, configuration.Sources());
   if (!file) return nullptr;
   try {
-    const opencc::DictPtr phrases = file->Dict(0);
-    const opencc::DictPtr characters = file->Dict(1);
-    const opencc::DictPtr variants = file->Dict(2);
-    // As s2tw.json (stamped in the file) lays it out.
-    const auto group = std::make_shared<opencc::DictGroup>(std::list<opencc::DictPtr>{phrases, characters});
-    const std::list<opencc::ConversionPtr> chain{std::make_shared<opencc::Conversion>(group),
-                                                 std::make_shared<opencc::Conversion>(variants)};
-    return std::make_unique<opencc::Converter>("s2tw", std::make_shared<opencc::MaxMatchSegmentation>(phrases),
-                                               std::make_shared<opencc::ConversionChain>(chain));
+    // One object per dictionary: the segmentation and the chain share it,
+    // and with it the entries already made.
+    std::vector<opencc::DictPtr> dicts;
+    for (size_t i = 0; i < file->Count(); ++i) dicts.push_back(file->Dict(i));
+    std::list<opencc::ConversionPtr> chain;
+    for (const std::vector<size_t>& step : configuration.chain) {
+      std::list<opencc::DictPtr> group;
+      for (size_t i : step) group.push_back(dicts.at(i));
+      const opencc::DictPtr dict =
+          group.size() == 1 ? group.front() : std::make_shared<opencc::DictGroup>(group);
+      chain.push_back(std::make_shared<opencc::Conversion>(dict));
+    }
+    return std::make_unique<opencc::Converter>(
+        configuration.name,
+        std::make_shared<opencc::MaxMatchSegmentation>(dicts.at(configuration.segmentation)),
+        std::make_shared<opencc::ConversionChain>(chain));
   } catch (const std::exception&) {
     return nullptr;
   }

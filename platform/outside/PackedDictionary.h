@@ -21,15 +21,21 @@ class Converter;
 
 namespace kq {
 
-// What the "s2tw" configuration reads: the configuration itself first (its
-// stamp guards the chain built below), then the dictionaries in the order
-// the packed file holds them.
-inline const std::vector<std::string>& S2twSources() {
-  static const std::vector<std::string> sources = {"s2tw.json", "STPhrases.ocd2", "STCharacters.ocd2",
-                                                   "TWVariants.ocd2"};
-  return sources;
-}
-inline constexpr const char* kS2twPackedName = "s2tw.kqdict";
+// An OpenCC configuration as its JSON file lays it out, for the packed
+// file's dictionaries: the configuration file is stamped only (its stamp
+// guards the layout written down here), every dictionary is packed.
+struct PackedConfiguration {
+  std::string name;                         // "s2tw": s2tw.json, s2tw.kqdict
+  std::vector<std::string> dictionaries;    // ocd2 files, as the packed file holds them
+  size_t segmentation;                      // the max-match segmentation's dictionary
+  std::vector<std::vector<size_t>> chain;   // each conversion's dictionaries; two or more are a group
+  std::string ConfigFile() const { return name + ".json"; }
+  std::string PackedFile() const { return name + ".kqdict"; }
+  // What the packed file is stamped with: the configuration first.
+  std::vector<std::string> Sources() const;
+};
+const PackedConfiguration& S2twConfiguration();
+const PackedConfiguration& Tw2sConfiguration();
 
 // The layout, in the host's byte order (the file is made where it is used):
 // the header, one stamp per source, one table header per dictionary, then
@@ -83,6 +89,7 @@ uint64_t PackedChecksum(const unsigned char* p, size_t n);
 // further one is an ocd2 dictionary read through OpenCC's loader. Writes
 // `out` whole or throws std::runtime_error.
 void PackDictionaries(const std::string& out, const std::string& dir, const std::vector<std::string>& sources);
+void PackConfiguration(const PackedConfiguration& configuration, const std::string& out, const std::string& dir);
 
 // A mapped packed file. Open answers nullptr when the file is missing,
 // damaged, or was packed from other sources than `dir` now holds.
@@ -109,9 +116,10 @@ private:
   std::vector<std::unique_ptr<Table>> tables_;
 };
 
-// OpenCC's "s2tw" converter over the packed file `path`, with the same
-// segmentation and conversion chain as s2tw.json in `dir`; nullptr when the
-// file cannot be used.
-std::unique_ptr<opencc::Converter> OpenPackedS2tw(const std::string& path, const std::string& dir);
+// OpenCC's converter for `configuration` over its packed file `path`, the
+// same segmentation and conversion chain as the configuration file in
+// `dir` lays out; nullptr when the file cannot be used.
+std::unique_ptr<opencc::Converter> OpenPacked(const PackedConfiguration& configuration, const std::string& path,
+                                              const std::string& dir);
 
 } // namespace kq
