@@ -249,7 +249,6 @@ void PackDictionaries(const std::string& out, const std::string& dir, const std:
   // Entries and values first, the text after them: offsets into the text
   // are known once every table is laid out.
   std::vector<PackedTable> tables(dicts.size());
-  std::vector<std::pair<size_t, size_t>> entriesAt(dicts.size()), valuesAt(dicts.size());
   for (size_t d = 0; d < dicts.size(); ++d) {
     size_t valueCount = 0;
     for (const auto& entry : dicts[d].entries) valueCount += entry.second.size();
