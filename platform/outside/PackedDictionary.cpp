@@ -14,6 +14,7 @@
 #include <opencc/MaxMatchSegmentation.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,18 +27,27 @@
 
 namespace kq {
 
-// Finds damage, not tampering: a word-wise multiply-xor, each step a
-// bijection, so any one changed word changes the sum.
+// Finds damage, not tampering: four word-wise multiply-xor lanes (four, so
+// the multiplications overlap), each step a bijection, so any one changed
+// word changes its lane and with it the sum.
 uint64_t PackedChecksum(const unsigned char* p, size_t n) {
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
+  constexpr uint64_t kPrime = 0x100000001B3ull;
+  const auto step = [](uint64_t h, const unsigned char* at) {
     uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    h = (h ^ w) * 0x100000001B3ull;
-    h ^= h >> 29;
+    std::memcpy(&w, at, 8);
+    return std::rotl((h ^ w) * kPrime, 29);
+  };
+  uint64_t a = 0x9E3779B97F4A7C15ull ^ n, b = 0xC2B2AE3D27D4EB4Full, c = 0x165667B19E3779F9ull,
+           d = 0x27D4EB2F165667C5ull;
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    a = step(a, p + i);
+    b = step(b, p + i + 8);
+    c = step(c, p + i + 16);
+    d = step(d, p + i + 24);
   }
-  for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  uint64_t h = a ^ std::rotl(b, 16) ^ std::rotl(c, 32) ^ std::rotl(d, 48);
+  for (; i < n; ++i) h = (h ^ p[i]) * kPrime;
   return h;
 }
 
