@@ -15,7 +15,9 @@
 // the caller for exactly one buffer of the result's size through `alloc`,
 // writes the result into it and keeps no reference; the buffer is the
 // caller's (its own string memory). Thread-safe; the mapping tables are
-// opened once per direction, on first use.
+// opened once per direction, on first use: the dictionaries packed beside
+// the library ("s2tw.kqdict", "tw2s.kqdict") while they match the installed
+// OpenCC files, OpenCC's own files otherwise, with the same results.
 #include <stddef.h>
 
 #ifdef __cplusplus
