@@ -1,6 +1,7 @@
 #include "host/objects/CompanyDatabase.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -167,6 +168,16 @@ std::string ReadFile(const std::string& file) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// A regular file's device and inode: a file put in the place of another
+// under the same name is another database.
+bool FileIdentity(const std::string& file, unsigned long long& device, unsigned long long& inode) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  device = info.st_dev;
+  inode = info.st_ino;
+  return true;
+}
+
 void RemoveDatabaseFiles(const std::string& file) {
   std::error_code ec;
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(file + suffix, ec);
@@ -176,13 +187,15 @@ void RemoveDatabaseFiles(const std::string& file) {
 
 CompanyDatabase::CompanyDatabase(const HostConfig& config, std::string_view name)
     : name_(name),
+      file_(DatabaseFile(config, name)),
       prefix_(config.tablePrefix),
       maxRows_(config.sqlMaxRows),
       maxResultBytes_(config.sqlMaxResultBytes),
       timeLimitMs_(config.sqlTimeLimitMs) {
-  std::string file = DatabaseFile(config, name);
+  const std::string& file = file_;
   if (!IsSafeTablePrefix(prefix_)) throw EOleError("the configured table prefix is not a plain name");
   if (!fs::is_regular_file(file)) throw EOleError("database \"" + name_ + "\" does not exist");
+  if (!FileIdentity(file, device_, inode_)) throw EOleError("database \"" + name_ + "\" does not exist");
   if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     std::string text = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
@@ -199,9 +212,20 @@ CompanyDatabase::CompanyDatabase(const HostConfig& config, std::string_view name
 
 CompanyDatabase::~CompanyDatabase() { sqlite3_close(db_); }
 
+bool CompanyDatabase::OpenedAs(const HostConfig& config, std::string_view name) const {
+  unsigned long long device = 0, inode = 0;
+  return db_ && name == name_ && config.tablePrefix == prefix_ && config.sqlMaxRows == maxRows_ &&
+         config.sqlMaxResultBytes == maxResultBytes_ && config.sqlTimeLimitMs == timeLimitMs_ &&
+         DatabaseFile(config, name) == file_ && FileIdentity(file_, device, inode) && device == device_ &&
+         inode == inode_;
+}
+
 CompanyDatabase::CompanyDatabase(CompanyDatabase&& other) noexcept
     : db_(other.db_),
       name_(std::move(other.name_)),
+      file_(std::move(other.file_)),
+      device_(other.device_),
+      inode_(other.inode_),
       prefix_(std::move(other.prefix_)),
       maxRows_(other.maxRows_),
       maxResultBytes_(other.maxResultBytes_),

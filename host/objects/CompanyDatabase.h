@@ -45,9 +45,16 @@ public:
   QueryRows Select(std::string_view statement, std::span<const Variant> binds,
                    std::span<const std::string> columns = {}) const;
 
+  // Whether a connection opened now would be this one: the same file
+  // (not replaced since) and the same settings.
+  bool OpenedAs(const HostConfig& config, std::string_view name) const;
+
 private:
   sqlite3* db_ = nullptr;
   std::string name_;
+  std::string file_;
+  unsigned long long device_ = 0;
+  unsigned long long inode_ = 0;
   std::string prefix_;
   long long maxRows_;
   long long maxResultBytes_;

@@ -145,7 +145,7 @@ PickList OfferList(HostContext& context, const char* member, const std::string& 
                    const std::string& kind, const BindSources& sources, bool multiple) {
   const CatalogueEntry* entry = context.GetCatalogue().Find("Lookup", code, kind);
   if (!entry) throw EOleError("no lookup list " + code + "/" + kind);
-  CompanyDatabase db(context.config, sources.database);
+  CompanyDatabase& db = context.Database(sources.database);
   QueryRows found = db.Select(entry->statement, Catalogue::BindValues(*entry, sources), entry->columns);
   PickList list;
   list.member = member;
@@ -176,7 +176,7 @@ private:
   Variant GetSysInfo(const std::string& company) {
     const std::string& name = context_->session.database;
     if (name.empty()) return Variant();
-    CompanyDatabase db(context_->config, name);
+    CompanyDatabase& db = context_->Database(name);
     QueryRows found = db.Select("SELECT NAME, VALUE FROM KQRSYSINFO WHERE COMPANY = ?1 ORDER BY rowid",
                                 std::vector<Variant>{Variant(company)});
     if (found.rows.empty()) return Variant();
@@ -203,7 +203,7 @@ private:
       bool text = values.Type() == varString || values.Type() == varOleStr;
       if (!text || !Text(values).empty()) binds.push_back(values);
     }
-    CompanyDatabase db(context_->config, Text(Element(where, 1)));
+    CompanyDatabase& db = context_->Database(Text(Element(where, 1)));
     QueryRows found = db.Select(statement, binds, columns);
     if (found.rows.empty()) return Variant();
     // An aggregate over no rows gives one row of nulls: that is no answer.
@@ -244,7 +244,7 @@ private:
     sources.company = context_->session.company;
     sources.database = Text(a[2].Value());
     sources.user = context_->session.user;
-    CompanyDatabase db(context_->config, sources.database);
+    CompanyDatabase& db = context_->Database(sources.database);
     QueryRows found = db.Select(entry->statement, Catalogue::BindValues(*entry, sources), entry->columns);
     if (found.rows.empty()) {
       a[4].Assign(Variant());
@@ -324,7 +324,7 @@ private:
     sources.user = Text(a[0].Value());
     sources.database = Text(a[1].Value());
     Choice c = Choose(*context_, "GetPhrase", [&] {
-      CompanyDatabase db(context_->config, sources.database);
+      CompanyDatabase& db = context_->Database(sources.database);
       QueryRows found = db.Select(
           "SELECT PHRASE FROM KQRPHRASE WHERE USERID = ?1 OR USERID = '' ORDER BY SEQ, rowid",
           std::vector<Variant>{Variant(sources.user)});
@@ -367,7 +367,7 @@ private:
     std::string fallback = letter + ";" + number;
     const std::string& name = context_->session.database;
     if (name.empty()) return OleText(fallback);
-    CompanyDatabase db(context_->config, name);
+    CompanyDatabase& db = context_->Database(name);
     QueryRows found = db.Select("SELECT TEXT FROM KQRMSG WHERE LETTER = ?1 AND NUMBER = ?2",
                                 std::vector<Variant>{Variant(letter), Variant(number)});
     return OleText(found.rows.empty() ? fallback : VarToStr(found.rows[0][0]));
@@ -392,7 +392,7 @@ private:
   Variant GetFileList(const Variant& request) {
     const std::string& name = context_->session.database;
     if (name.empty()) return OleText("");
-    CompanyDatabase db(context_->config, name);
+    CompanyDatabase& db = context_->Database(name);
     QueryRows found = db.Select("SELECT MODIFY, PATH FROM KQRFILES WHERE NAME = ?1",
                                 std::vector<Variant>{Variant(Text(Element(request, 0)))});
     if (found.rows.empty()) return OleText("");
@@ -500,6 +500,18 @@ HostContext::HostContext(HostConfig c) : config(std::move(c)), dialog(CreateMode
   session.user = config.user;
   session.company = config.company;
   session.database = config.database;
+}
+
+HostContext::~HostContext() = default;
+
+CompanyDatabase& HostContext::Database(const std::string& name) {
+  auto it = databases_.find(name);
+  if (it != databases_.end()) {
+    if (it->second->OpenedAs(config, name)) return *it->second;
+    databases_.erase(it);
+  }
+  auto opened = std::make_unique<CompanyDatabase>(config, name);
+  return *databases_.emplace(name, std::move(opened)).first->second;
 }
 
 const Catalogue& HostContext::GetCatalogue() {

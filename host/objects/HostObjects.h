@@ -18,6 +18,7 @@
 // the pick dialog (a model form unless the host installs another). Either
 // way HostContext::onCall hears of each of those calls.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@
 #include "platform/com/Automation.h"
 
 namespace kq::host {
+
+class CompanyDatabase;
 
 inline constexpr const char* kHostProgId = "TarvikWorkCenter.Manager";
 inline constexpr const char* kJobQueueProgId = "DravilC.Class1";
@@ -47,6 +50,9 @@ class KQHOST_API HostContext {
 public:
   // The session starts as the configuration names it.
   explicit HostContext(HostConfig config);
+  ~HostContext();
+  HostContext(const HostContext&) = delete;
+  HostContext& operator=(const HostContext&) = delete;
 
   HostConfig config;
   HostSession session;
@@ -64,9 +70,14 @@ public:
   const Catalogue& GetCatalogue();
   // Only for hosts and tests that hold the catalogue themselves.
   void SetCatalogue(Catalogue catalogue) { catalogue_ = std::move(catalogue); }
+  // The named company database, opened at its first use and kept while its
+  // file and the settings it was opened with stay the same: a first
+  // statement on a new connection reads the whole schema.
+  CompanyDatabase& Database(const std::string& name);
 
 private:
   std::optional<Catalogue> catalogue_;
+  std::map<std::string, std::unique_ptr<CompanyDatabase>> databases_;
 };
 
 // The context the ProgID factories give their objects: the one set, else

@@ -162,6 +162,19 @@ TEST_F(SimpleSqlTest, AStatementPastItsLimitsIsRefused) {
   EXPECT_EQ(RowTexts(host.SimpleSql(upTo(2))), (Rows{{"1"}, {"2"}}));
 }
 
+// The connection is kept between calls, but never outlives its file.
+TEST_F(SimpleSqlTest, AReplacedOrRemovedDatabaseIsNotAnsweredFromTheOldFile) {
+  const Variant named = Params("SELECT MA002 FROM $$ACTMA WHERE MA001 = '9999'", "MA002");
+  EXPECT_EQ(RowTexts(host.SimpleSql(named)), (Rows{{"O'Brien"}}));
+
+  std::filesystem::remove(File());
+  host.CreateDatabase("DEMO01", "INSERT INTO $$ACTMA (MA001, MA002, MA023) VALUES ('9999', 'Other', '3');");
+  EXPECT_EQ(RowTexts(host.SimpleSql(named)), (Rows{{"Other"}}));
+
+  std::filesystem::remove(File());
+  EXPECT_NE(Refusal(host, named).find("does not exist"), std::string::npos);
+}
+
 TEST(SimpleSqlPrefix, DollarsBecomeTheConfiguredPrefix) {
   HostFixture host;
   host.context->config.tablePrefix = "C1_";

@@ -12,6 +12,7 @@
 #include "platform/base/DateTime.h"
 #include "platform/base/Module.h"
 #include "runtime/dialogs/RuntimeDialogs.h"
+#include "tests/runtime/RuntimeTestSupport.h"
 #include "tests/support/Fixture.h"
 
 namespace kqr::test {
@@ -28,26 +29,6 @@ inline std::string big5(const char* utf8) { return kq::Utf8ToBytes(kq::CP_BIG5, 
 
 // 5 March 2024, 13:04:05.067.
 inline double fixedNow() { return kq::EncodeDate(2024, 3, 5) + kq::EncodeTime(13, 4, 5, 67); }
-
-inline std::string readBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-// The file's lines split at CR LF; no trailing empty line.
-inline std::vector<std::string> readLines(const fs::path& file) {
-  std::vector<std::string> lines;
-  const std::string bytes = readBytes(file);
-  size_t from = 0;
-  for (size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", from)) {
-    lines.push_back(bytes.substr(from, at - from));
-    from = at + 2;
-  }
-  if (from < bytes.size()) lines.push_back(bytes.substr(from));
-  return lines;
-}
 
 // A file and its folder as a trusted update folder has them, whatever the
 // umask: writable by the owner alone.

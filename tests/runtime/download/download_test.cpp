@@ -11,7 +11,7 @@
 #include "platform/vcl/UserDriver.h"
 #include "runtime/download/KQDownLoadNewFileU.h"
 #include "tests/outside/ZipWriter.h"
-#include "tests/runtime2/Runtime2TestSupport.h"
+#include "tests/runtime/OutsideLibraryTestSupport.h"
 
 namespace kqr {
 namespace {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime3Support.h"
 #include "platform/base/FileSystem.h"
 #include "platform/vcl/BtnDBCombo.h"
 #include "platform/vcl/Collection.h"
@@ -15,6 +14,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "runtime/lang/LanguageController.h"
+#include "tests/runtime/LangEnvironment.h"
 
 namespace kqr {
 namespace {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime3Support.h"
 #include "platform/vcl/AlignGrid.h"
 #include "platform/vcl/BtnDBCombo.h"
 #include "platform/vcl/ComCtrls.h"
@@ -20,6 +19,7 @@
 #include "platform/vcl/Tabs.h"
 #include "platform/vcl/TypInfo.h"
 #include "runtime/codepage/CodeConverter.h"
+#include "tests/runtime/LangEnvironment.h"
 
 namespace kqr {
 namespace {

@@ -10,16 +10,10 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/base/DateTime.h"
+#include "tests/runtime/RuntimeTestSupport.h"
 #include "tests/support/Fixture.h"
 
 namespace kqr::test {
-
-inline std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 // The lines of every alert log of the name under the client folder.
 inline std::vector<std::string> alertLines(const kq::test::PlatformFixture& fx, const std::string& logName) {
@@ -28,7 +22,7 @@ inline std::vector<std::string> alertLines(const kq::test::PlatformFixture& fx, 
   if (!std::filesystem::exists(dir)) return lines;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().filename().string().rfind("Alert_" + logName + "_", 0) != 0) continue;
-    std::istringstream in(readFile(entry.path()));
+    std::istringstream in(readBytes(entry.path()));
     for (std::string line; std::getline(in, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (!line.empty()) lines.push_back(line);
@@ -44,8 +38,8 @@ public:
   LangEnvironment() {
     fx.setClock(kq::EncodeDate(2024, 3, 5) + 0.5);
     fx.writeCorvaneRegistry();
-    fx.settings().libraryPath = {KQ_OUTSIDE_LIBRARY_DIR};
-    const std::filesystem::path packages = std::filesystem::path(KQ_RUNTIME3_FIXTURES) / "MultiLanguage";
+    fx.settings().libraryPath = {KQ_OUTSIDE_DIR};
+    const std::filesystem::path packages = std::filesystem::path(KQ_LANG_FIXTURES) / "MultiLanguage";
     for (const auto& base : {fx.clientDir(), fx.serverDir()})
       std::filesystem::copy(packages, base / "MultiLanguage", std::filesystem::copy_options::recursive);
     setCodePages(936, "936", "936");

@@ -6,7 +6,7 @@
 
 #include "platform/base/Exceptions.h"
 #include "runtime/xml/XmlDom.h"
-#include "tests/runtime2/Runtime2TestSupport.h"
+#include "tests/runtime/OutsideLibraryTestSupport.h"
 
 namespace kqr {
 namespace {

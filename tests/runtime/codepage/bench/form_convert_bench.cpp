@@ -41,7 +41,7 @@ public:
     s.ansiCodePage = 936;
     s.registryFile = (root_ / "registry.ini").string();
     s.tempRoot = (root_ / "tmp").string();
-    s.libraryPath = {KQ_OUTSIDE_LIBRARY_DIR};
+    s.libraryPath = {KQ_OUTSIDE_DIR};
   }
   ~Big5Platform() {
     std::error_code ec;

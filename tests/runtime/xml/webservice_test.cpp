@@ -8,7 +8,7 @@
 #include "platform/base/FileSystem.h"
 #include "runtime/xml/LibXml.h"
 #include "tests/support/LoopbackHttpServer.h"
-#include "tests/runtime2/Runtime2TestSupport.h"
+#include "tests/runtime/OutsideLibraryTestSupport.h"
 
 namespace kqr {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/base/Variant.h"
 #include "runtime/codepage/CodeConverter.h"
 #include "runtime/codepage/TranslatorU.h"
-#include "tests/runtime2/Runtime2TestSupport.h"
+#include "tests/runtime/OutsideLibraryTestSupport.h"
 
 namespace kqr {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "runtime/xml/LibXml.h"
-#include "tests/runtime2/Runtime2TestSupport.h"
+#include "tests/runtime/OutsideLibraryTestSupport.h"
 
 namespace kqr {
 namespace {
