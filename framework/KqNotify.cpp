@@ -1,5 +1,7 @@
 #include "framework/KqNotify.h"
 
+#include <unordered_map>
+
 #include "framework/BaseGene.h"
 #include "framework/PortalUser.h"
 #include "platform/base/CodePage.h"
@@ -199,10 +201,16 @@ void TfrmNotify::LoadNotifyXml(const AnsiString& Text) {
   grReceive->SetRowCount(n > 0 ? n + 1 : 2);
   for (int row = 2; row <= n; ++row)
     for (int c = 0; c < kColumns; ++c) grReceive->SetCells(c, row, "");
+  // The first child element of each name, as the name test "Rb" finds it
+  // (no namespace), gathered in one pass: a search per row would make a
+  // long list quadratic.
+  std::unordered_map<AnsiString, XmlNode> recipients;
+  for (const XmlNode& e : root.SelectNodes("*[namespace-uri()='']")) recipients.try_emplace(e.NodeName(), e);
   kq::TStrings* types = me01->Lines();
   for (int b = 1; b <= n; ++b) {
-    const XmlNode r = FindOrAddChild(root, "R" + kq::IntToStr(b), false);
-    if (!r || r.NodeType() != XmlNodeType::Element) continue;
+    const auto found = recipients.find("R" + kq::IntToStr(b));
+    if (found == recipients.end()) continue;
+    const XmlNode& r = found->second;
     grReceive->SetCells(kColCode, b, r.GetAttribute("ID"));
     grReceive->SetCells(kColName, b, r.GetAttribute("Name"));
     if (r.HasAttribute("Mob")) grReceive->SetCells(kColMobile, b, r.GetAttribute("Mob"));
